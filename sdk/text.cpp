@@ -1,0 +1,47 @@
+#include "sdk/text.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tindral::sdk {
+
+std::string format(const char* pattern, ...) {
+    std::va_list arguments;
+    va_start(arguments, pattern);
+    std::string text = vformat(pattern, arguments);
+    va_end(arguments);
+    return text;
+}
+
+std::string vformat(const char* pattern, std::va_list arguments) {
+    std::va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, pattern, measuring);
+    va_end(measuring);
+
+    std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, pattern, arguments);
+    return text;
+}
+
+std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) {
+        return text;
+    }
+    const auto continues_a_character = [](unsigned char byte) { return (byte & 0xC0U) == 0x80U; };
+    std::size_t end = max_bytes;
+    while (end > 0 && continues_a_character(text[end])) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+std::string_view trim(std::string_view text, std::string_view blanks) {
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace tindral::sdk
