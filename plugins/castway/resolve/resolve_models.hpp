@@ -1,7 +1,9 @@
 // The records that carry one resolution from a stream session to yt-dlp and back.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +44,16 @@ struct StreamVariant {
     }
 };
 
+/// The index of the last variant that `qualifies`. yt-dlp lists them from the worst to the best.
+template <class Predicate>
+std::optional<int> last_variant(const std::vector<StreamVariant>& variants, Predicate qualifies) {
+    const auto found = std::find_if(variants.rbegin(), variants.rend(), qualifies);
+    if (found == variants.rend()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(variants.rend() - found) - 1;
+}
+
 struct ResolvedMediaSource {
     std::string requested_url;
     std::string webpage_url;
@@ -55,6 +67,11 @@ struct ResolvedMediaSource {
     std::chrono::steady_clock::time_point resolved_at;
     /// When the variants' addresses should be taken to have run out.
     std::chrono::steady_clock::time_point expires_at;
+
+    /// Null for an index outside the list.
+    const StreamVariant* variant(int index) const {
+        return index >= 0 && index < std::ssize(variants) ? &variants[index] : nullptr;
+    }
 };
 
 struct ResolveError {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "castway/enum_table.hpp"
+#include "base/enum_table.hpp"
 
 namespace tindral::plugin::castway {
 namespace {

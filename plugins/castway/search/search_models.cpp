@@ -1,6 +1,6 @@
 #include "castway/search/search_models.hpp"
 
-#include "castway/enum_table.hpp"
+#include "base/enum_table.hpp"
 
 namespace tindral::plugin::castway {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <type_traits>
 
-namespace tindral::plugin::castway {
+namespace tindral {
 
 /// The row of a table that is indexed by an enumeration, or `fallback` for a value beyond its end.
 template <class Row, std::size_t N, class Enum>
@@ -14,4 +14,4 @@ constexpr Row row_for(const std::array<Row, N>& table, Enum value,
     return index < N ? table[index] : fallback;
 }
 
-}  // namespace tindral::plugin::castway
+}  // namespace tindral
