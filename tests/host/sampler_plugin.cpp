@@ -23,6 +23,9 @@ public:
                               this);
         host_.register_action("sampler.tune", "Tune", sdk::method<&Sampler::tune>, this);
         host_.bind_action_shortcut("Ctrl+Shift+T", "sampler.tune");
+        host_.register_action("sampler.tint", "Tint the next layer", sdk::method<&Sampler::tint>,
+                              this);
+        host_.register_action("sampler.keep", "Keep a secret", sdk::method<&Sampler::keep>, this);
     }
 
     void open() {
@@ -138,6 +141,31 @@ private:
         host_.propwin_end(window);
     }
 
+    /// Paints one layer of the content pane magenta: the composite first, then each from the back.
+    void tint() {
+        const char* source = R"(#version 330 core
+            in vec2 v_texcoord; uniform sampler2D u_input; out vec4 color;
+            void main() { color = vec4(1, 0, 1, step(0.1, texture(u_input, v_texcoord).a)); })";
+        host_.fx_destroy_effect(effect_);
+        effect_ = host_.fx_create_effect("Tint", 1, &source, nullptr);
+        host_.fx_attach_effect(effect_, host_.pane_get_focused(), next_layer_++, 0);
+    }
+
+    /// Says what the vault holds (no real plugin would), then puts the clipboard's text there or,
+    /// without one, nothing.
+    void keep() const {
+        char* value = nullptr;
+        const int status = host_.vault_load("sampler", "secret", &value);
+        say(sdk::format("vault: %d <%s%s>", status, sdk::or_empty(value),
+                        sdk::or_empty(host_.vault_last_error())));
+        host_.vault_free(value);
+        if (const std::string text = sdk::or_empty(host_.clipboard_get_text()); !text.empty()) {
+            host_.vault_store("sampler", "secret", text);
+        } else {
+            host_.vault_delete("sampler", "secret");
+        }
+    }
+
     /// Green above blue, and then as much mischief as OpenGL state allows.
     void on_render(const TindralUiRenderContext* context) const {
         static const bool loaded = sdk::load_gl();
@@ -180,6 +208,8 @@ private:
 
     sdk::Host host_;
     int clicks_ = 0;
+    std::uint32_t effect_ = 0;
+    int next_layer_ = TINDRAL_LAYER_COMPOSITE;
     TindralNode name_ = 0;
     TindralNode counter_ = 0;
     std::string state_;

@@ -12,6 +12,7 @@
 namespace tindral::host {
 
 enum class NodeKind {
+    // Containers
     Row,
     Column,
     Stack,
@@ -22,6 +23,7 @@ enum class NodeKind {
     Clickable,
     Split,
     DockLayout,
+    // Leaves
     Label,
     TextBlock,
     Button,
@@ -104,6 +106,7 @@ struct Node {
     std::function<void(const TindralUiRenderContext* context)> on_render{};
     std::function<void()> on_render_release{};
 
+    bool is_container() const { return kind < NodeKind::Label; }
     bool is_field() const { return kind == NodeKind::TextInput || kind == NodeKind::TextArea; }
     bool has_row(int index) const { return index >= 0 && index < static_cast<int>(rows.size()); }
     bool takes_focus() const;
