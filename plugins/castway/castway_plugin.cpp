@@ -71,11 +71,8 @@ CastwayPlugin::~CastwayPlugin() {
     services_.artwork_loader.cancel_all();
     services_.search_manager.cancel_all();
     services_.browse_manager.cancel_all();
-    if (services_.spotify) {
-        services_.spotify->stop();
-    }
     for (PanelInstance& instance : instances_) {
-        instance.session.stop();
+        instance.controller.playback().stop_all();
         instance.controller.unbind_callbacks();
         instance.controller.force_release_gl();
     }

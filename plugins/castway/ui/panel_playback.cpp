@@ -60,7 +60,8 @@ void PanelPlayback::stop_stream() {
     session_.stop();
 }
 
-void PanelPlayback::release_spotify() {
+void PanelPlayback::stop_all() {
+    stop_stream();
     if (SpotifyPlaybackBackend* spotify = owned_spotify()) {
         spotify->stop();
     }

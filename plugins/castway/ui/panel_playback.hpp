@@ -31,8 +31,8 @@ public:
     void play_url(const std::string& url);
     /// Stops the stream session, without the queue going on.
     void stop_stream();
-    /// For a panel that is going: Spotify would play on with nothing left to control it.
-    void release_spotify();
+    /// For a panel that is going. Spotify and yt-dlp would go on with nothing left to control them.
+    void stop_all();
 
     void handle_play_pause();
     void handle_next();

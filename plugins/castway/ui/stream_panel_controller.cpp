@@ -46,7 +46,7 @@ void StreamPanelController::tick() {
     }
     if (host_.has(&TindralHostApi::ui_panel_is_open) && host_.ui_panel_is_open(panel_) == 0) {
         closed_ = true;
-        playback_.release_spotify();
+        playback_.stop_all();
         force_release_gl();
         return;
     }
@@ -70,7 +70,9 @@ void StreamPanelController::on_browse_complete(const BrowseCompletion& completio
 }
 
 void StreamPanelController::on_spotify_connected() {
-    if (browse_state_.provider() == SearchProviderKind::Spotify && browse_state_.has_error()) {
+    // A fetch from before the login has failed, or is about to.
+    if (browse_state_.provider() == SearchProviderKind::Spotify &&
+        (browse_state_.has_error() || browse_state_.loading())) {
         browse_state_.load_root();
     }
     request_refresh();
