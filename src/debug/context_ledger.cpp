@@ -65,8 +65,9 @@ std::size_t ContextLedger::recent(std::span<ContextSwitchEntry> out) const {
 void ContextLedger::dump_recent(std::size_t count) const {
     std::vector<ContextSwitchEntry> entries(std::min(count, capacity()));
     entries.resize(recent(entries));
-    TINDRAL_LOG(Info, Ctx, "=== Context ledger: last %zu switches (capacity=%zu) ===",
-                entries.size(), capacity());
+    TINDRAL_LOG(Info, Ctx,
+                "=== Context ledger: last %zu switches (capacity=%zu) ===", entries.size(),
+                capacity());
     for (std::size_t age = 0; age < entries.size(); ++age) {
         const ContextSwitchEntry& entry = entries[age];
         TINDRAL_LOG(Info, Ctx, "  [-%zu] frame=%d %p->%p reason=\"%s\" %s:%d", age, entry.frame,

@@ -131,12 +131,12 @@ private:
 }  // namespace tindral::debug
 
 /// TINDRAL_LOG(Warn, Gl, "lost %d textures", count);
-#define TINDRAL_LOG(severity, category, ...)                                                  \
-    do {                                                                                      \
-        using ::tindral::debug::LogCategory, ::tindral::debug::LogSeverity;                   \
-        auto& logger_ = ::tindral::debug::TindralLogger::instance();                          \
-        if (logger_.should_log(LogSeverity::severity, LogCategory::category)) {               \
-            logger_.log(LogSeverity::severity, LogCategory::category, __FILE__, __LINE__,     \
-                        __VA_ARGS__);                                                         \
-        }                                                                                     \
+#define TINDRAL_LOG(severity, category, ...)                                              \
+    do {                                                                                  \
+        using ::tindral::debug::LogCategory, ::tindral::debug::LogSeverity;               \
+        auto& logger_ = ::tindral::debug::TindralLogger::instance();                      \
+        if (logger_.should_log(LogSeverity::severity, LogCategory::category)) {           \
+            logger_.log(LogSeverity::severity, LogCategory::category, __FILE__, __LINE__, \
+                        __VA_ARGS__);                                                     \
+        }                                                                                 \
     } while (false)

@@ -34,8 +34,8 @@ Expected<Decoder, std::string> Decoder::open(const AVStream& stream, Track track
     }
     error = avcodec_open2(codec, kind, nullptr);
     if (error < 0) {
-        return unexpected(sdk::format("Failed to open %s decoder %s: %s", name_of(track), kind->name,
-                                      av::error_text(error).c_str()));
+        return unexpected(sdk::format("Failed to open %s decoder %s: %s", name_of(track),
+                                      kind->name, av::error_text(error).c_str()));
     }
     return decoder;
 }

@@ -64,8 +64,8 @@ bool MediaInput::open(const MediaOpenRequest& request) {
         duration_ = static_cast<double>(format_->duration) / AV_TIME_BASE;
     }
     // A recording may come as HLS too, but then it knows how long it is.
-    is_live_ = is_network_input(request) && is_hls(*format_) &&
-               (request.force_network || duration_ == 0);
+    is_live_ =
+        is_network_input(request) && is_hls(*format_) && (request.force_network || duration_ == 0);
     choose_streams();
     timeline_ = Timeline(earliest_start(), (format_->iformat->flags & AVFMT_TS_DISCONT) != 0);
     return true;
@@ -95,7 +95,8 @@ bool MediaInput::connect(const MediaOpenRequest& request) {
 }
 
 void MediaInput::choose_streams() {
-    streams_ = {best_stream(*format_, AVMEDIA_TYPE_VIDEO), best_stream(*format_, AVMEDIA_TYPE_AUDIO)};
+    streams_ = {best_stream(*format_, AVMEDIA_TYPE_VIDEO),
+                best_stream(*format_, AVMEDIA_TYPE_AUDIO)};
     // Otherwise every rendition in an HLS manifest would be downloaded.
     for (AVStream* stream : streams_of(*format_)) {
         if (stream != streams_.video && stream != streams_.audio) {
@@ -114,7 +115,8 @@ std::optional<double> MediaInput::earliest_start() const {
     std::optional<double> earliest;
     for (const AVStream* stream : {streams_.video, streams_.audio}) {
         if (stream != nullptr && stream->start_time != AV_NOPTS_VALUE) {
-            const double start = static_cast<double>(stream->start_time) * av_q2d(stream->time_base);
+            const double start =
+                static_cast<double>(stream->start_time) * av_q2d(stream->time_base);
             earliest = std::min(earliest.value_or(start), start);
         }
     }

@@ -79,8 +79,10 @@ void StreamRenderSurface::draw_frame_in_rect(const MediaFrame* frame, std::uint6
 void StreamRenderSurface::draw_solid_rect(const media::Rect& rect, std::uint32_t colour,
                                           media::Size viewport) {
     if (ensure_artwork_gl()) {
-        draw_blended(
-            {.texture = white_texture_.get(), .target = rect, .viewport = viewport, .tint = colour});
+        draw_blended({.texture = white_texture_.get(),
+                      .target = rect,
+                      .viewport = viewport,
+                      .tint = colour});
     }
 }
 

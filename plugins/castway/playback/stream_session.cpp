@@ -114,8 +114,8 @@ void StreamSession::set_quality_policy(QualityPolicy policy) {
     }
     const auto index = choose_variant();
     if (!index) {
-        host_.log_warn(
-            line("No playable variant for policy %s, keeping current", quality_policy_name(policy)));
+        host_.log_warn(line("No playable variant for policy %s, keeping current",
+                            quality_policy_name(policy)));
     } else if (index == selected_variant_) {
         host_.log_info(line("Same variant selected (%d), no reopen needed", *index));
     } else {

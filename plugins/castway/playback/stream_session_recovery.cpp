@@ -111,7 +111,8 @@ void StreamSession::schedule_retry(StreamErrorCategory category) {
         return;
     }
     retries_.last_backoff = compute_backoff_delay(++retries_.count);
-    retries_.next_at = now_() + std::chrono::floor<std::chrono::milliseconds>(retries_.last_backoff);
+    retries_.next_at =
+        now_() + std::chrono::floor<std::chrono::milliseconds>(retries_.last_backoff);
     host_.log_info(line("Scheduling retry %d/%d in %.1fs (error: %s)", retries_.count, kMaxRetries,
                         retries_.last_backoff.count(), stream_error_category_name(category)));
 }

@@ -67,8 +67,9 @@ VariantChoice choose_height(const ResolvedMediaSource& source, int target) {
     if (!best) {
         return fall_back(source, sdk::format("No height-bearing candidates for %dp", target));
     }
-    return chosen(source, *best, sdk::format("Height policy (%dp): selected", target),
-                  sdk::format(" (%dp, distance=%d)", source.variants[*best].height, distance(*best)));
+    return chosen(
+        source, *best, sdk::format("Height policy (%dp): selected", target),
+        sdk::format(" (%dp, distance=%d)", source.variants[*best].height, distance(*best)));
 }
 
 }  // namespace

@@ -83,8 +83,9 @@ int default_variant(const std::vector<StreamVariant>& variants, const Json& requ
         }
     }
     return last_variant(variants, [](auto& v) { return !v.audio_only && !v.video_only; })
-        .value_or(last_variant(variants, [](auto& v) { return !v.manifest_url.empty(); })
-                      .value_or(static_cast<int>(variants.size()) - 1));
+        .value_or(last_variant(variants, [](auto& v) {
+                      return !v.manifest_url.empty();
+                  }).value_or(static_cast<int>(variants.size()) - 1));
 }
 
 ResolvedMediaSource read_source(const Json& root, const std::string& requested_url) {

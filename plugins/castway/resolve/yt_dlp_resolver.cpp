@@ -123,8 +123,9 @@ void YtDlpResolver::resolve(const ResolveRequest& request, std::uint64_t session
                             std::uint64_t generation) {
     const WorkerKey key{session_id, generation};
     const auto job = [this, key, request](const CancelFlag& cancel) {
-        return to_completion(key, run_ytdlp(build_resolve_command(ytdlp_path_, request), request.url,
-                                            {.timeout = time_limit_, .cancel = &cancel}, log_));
+        return to_completion(key,
+                             run_ytdlp(build_resolve_command(ytdlp_path_, request), request.url,
+                                       {.timeout = time_limit_, .cancel = &cancel}, log_));
     };
     log_.info("Resolve started: " + describe(key) + " url=" + request.url);
     workers_.start(key, job, to_completion(key, unexpected(error_for(ResolveFailed))));
