@@ -11,10 +11,10 @@ namespace {
 
 const char* content_type(const std::filesystem::path& file) {
     static const std::map<std::string, const char*> kTypes{
-        {".jpg", "image/jpeg"}, {".m3u8", "application/vnd.apple.mpegurl"},
-        {".m4a", "audio/mp4"},  {".mp3", "audio/mpeg"},
-        {".mp4", "video/mp4"},  {".png", "image/png"},
-        {".ts", "video/mp2t"},
+        {".jpg", "image/jpeg"},       {".m3u8", "application/vnd.apple.mpegurl"},
+        {".m4a", "audio/mp4"},        {".mp3", "audio/mpeg"},
+        {".mp4", "video/mp4"},        {".png", "image/png"},
+        {".mkv", "video/x-matroska"}, {".ts", "video/mp2t"},
     };
     const auto type = kTypes.find(file.extension());
     return type != kTypes.end() ? type->second : "application/octet-stream";

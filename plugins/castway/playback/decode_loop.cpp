@@ -37,8 +37,9 @@ void DecodeLoop::run(const std::stop_token& stop) {
         parts_.audio->drain(samples_);  // of an earlier run
     }
     while (!stop.stop_requested()) {
-        // The sound comes first: a late picture is less of a fault than a gap in the sound.
-        if (feed_audio() || feed_video()) {
+        // The sound comes first, since a gap in it is worse than a late picture. But it starts the
+        // clock, and the first frames take the longest to decode.
+        if ((!picture_begun_ && feed_video()) || feed_audio() || feed_video()) {
             continue;
         }
         if (audio_ended_ && video_ended_ && !has_pending_sound()) {
@@ -135,6 +136,7 @@ void DecodeLoop::queue_frame() {
     MediaFrame frame = parts_.frames.take_spare();
     frame.pts = time;
     if (parts_.video->convert(frame)) {
+        picture_begun_ = true;
         picture_end_ = std::max(picture_end_, time);
         parts_.frames.push(std::move(frame));
     }

@@ -65,6 +65,7 @@ private:
     std::span<const float> unwritten_;
     std::atomic<std::int64_t> written_ = 0;
 
+    bool picture_begun_ = false;
     bool video_ended_;
     double picture_end_;  ///< the time of the last frame that was queued
 
