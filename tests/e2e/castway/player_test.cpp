@@ -9,6 +9,7 @@
 #include "support/host_process.hpp"
 #include "support/music_library.hpp"
 #include "support/private_keyring.hpp"
+#include "support/programs.hpp"
 #include "support/streaming_site.hpp"
 
 namespace tindral::test {
@@ -220,6 +221,41 @@ TEST_F(Castway, EachOfTheActionsDoesItsJob) {
                 testing::Contains(testing::Field(
                     &httplib::Request::body,
                     testing::StartsWith("client_id=s3cret-id&client_secret=%27s3cret%22&"))));
+}
+
+TEST_F(Castway, ANarrowPanelLosesItsSidebarAndIsWorkedFromTheKeyboard) {
+    site.add_page("First");
+    site.add_page("Second");
+    start();
+    act("open_panel");
+    EXPECT_TRUE(host->shows("PROVIDERS"));
+    run_tool(site.folder.path(), "xdotool search --name Tindral windowsize 900 600");
+    ASSERT_TRUE(wait_until([&] { return !host->shows("PROVIDERS"); }));
+
+    press({"Down", "Down", "Up", "Q", "Ctrl+K"});
+    run({{"type", kSearchField, "x"}, {"key", "Enter"}});
+    ASSERT_TRUE(comes_to_show("2 results"));
+    run({{"select", "First"}, {"clipboard", "no address"}});
+    const std::pair<const char*, const char*> steps[] = {
+        {"A", "Vol 95%"},
+        {"A", "Idle  1080p"},
+        {"Down", "2 results"},
+        {"A", "2 results"},
+        {"L", "2 results"},
+        {"Escape", "No media playing"},
+        {"Tab", "Queue is empty  Next up: 3"},
+        {"D", "Next up: 2"},
+        {"Enter", "Now playing: First  Next up: 1"},
+        {"N", "Now playing: Second"},
+        {"P", "Now playing: First"},
+        {"Escape", "Playing"},
+        {"V", "Channel of First"},
+    };
+    for (const auto& [key, result] : steps) {
+        press({key});
+        ASSERT_TRUE(comes_to_show(result)) << key;
+    }
+    EXPECT_THAT(log(), HasSubstr("Clipboard text is not a URL, ignoring"));
 }
 
 TEST_F(Castway, TwoPanelsPlayApartAndCloseWhileResolvingOrPlaying) {
