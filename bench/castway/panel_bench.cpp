@@ -33,6 +33,7 @@ void idle_frame(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) {
         items += sdk::format(R"(,{"uri":"item:%d","title":"Title %d","duration_ms":200000})", i, i);
     }
+    const test::ScopedEnv nothing_is_kept("HOME", std::nullopt);
     test::TestHost host;
     open_panel(host, R"({"queue":[)" + items + "]}");
     host.press("B");
@@ -73,6 +74,7 @@ void uploads_per_frame(benchmark::State& state) {
                     {.video_seconds = kVideoFrames / 30.0, .audio_seconds = 0});
     test::write_file(site.folder / "film.json",
                      R"({"formats":[{"url":")" + site.server.url("/film.mp4") + R"("}]})");
+    const test::ScopedEnv nothing_is_kept("HOME", std::nullopt);
     test::TestHost host;
     open_panel(host, R"({"url":")" + site.page_url("film") + R"("})");
     const std::vector<const host::Node*> nodes = host.user.shown();
