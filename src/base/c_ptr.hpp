@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <type_traits>
 
 namespace tindral {
 
@@ -9,7 +8,7 @@ template <auto Free>
 struct CDeleter {
     template <class T>
     void operator()(T* object) const {
-        if constexpr (std::is_invocable_v<decltype(Free), T*>) {
+        if constexpr (requires { Free(object); }) {
             Free(object);
         } else {
             Free(&object);

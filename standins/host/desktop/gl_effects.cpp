@@ -1,0 +1,211 @@
+#include "host/desktop/gl_effects.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "base/json.hpp"
+#include "sdk/text.hpp"
+
+namespace tindral::host {
+namespace {
+
+constexpr float kSmallestScale = 1.0F / 64;
+constexpr float kLargestScale = 2;
+
+struct Declaration {
+    std::string name;
+    float initial = 0;
+};
+
+/// Reads a line of the form "uniform float NAME; // ... default=NUMBER ...".
+std::optional<Declaration> parse_float_uniform(const std::string& line) {
+    std::istringstream words(line.substr(0, line.find_first_of(";=")));
+    std::string qualifier;
+    std::string type;
+    Declaration declared;
+    if (!(words >> qualifier >> type >> declared.name) || qualifier != "uniform" ||
+        type != "float" || declared.name == "u_time") {
+        return std::nullopt;
+    }
+    constexpr std::string_view kKey = "default=";
+    if (const std::size_t key = line.find(kKey); key != std::string::npos) {
+        const float number = std::strtof(&line[key + kKey.size()], nullptr);
+        declared.initial = std::isfinite(number) ? number : 0;
+    }
+    return declared;
+}
+
+int scaled(int length, float scale) {
+    const float held = std::fmin(std::fmax(scale, kSmallestScale), kLargestScale);
+    return std::max(1, static_cast<int>(static_cast<float>(length) * held));
+}
+
+}  // namespace
+
+std::uint32_t GlEffects::create(Owner owner, const std::vector<EffectPass>& passes) {
+    if (passes.empty() || passes.size() > TINDRAL_FX_MAX_PASSES) {
+        creation_error_ = sdk::format("An effect has 1 to %d passes", TINDRAL_FX_MAX_PASSES);
+        return 0;
+    }
+    Effect effect{owner, passes};
+    for (const EffectPass& pass : passes) {
+        auto compiled = ImagePass::compile(pass.source);
+        if (!compiled) {
+            creation_error_ = sdk::trim(compiled.error().message);
+            return 0;
+        }
+        effect.passes.push_back(std::move(*compiled));
+    }
+    read_tunables(effect);
+    creation_error_.clear();
+    effects_.emplace(++last_id_, std::move(effect));
+    return last_id_;
+}
+
+bool GlEffects::reload(std::uint32_t effect, int pass, const std::string& source) {
+    Effect* found = find(effect);
+    if (found == nullptr) {
+        return false;
+    }
+    if (pass < 0 || pass >= std::ssize(found->passes)) {
+        found->error = "No such pass";
+        return false;
+    }
+    auto compiled = ImagePass::compile(source);
+    found->error = compiled ? "" : sdk::trim(compiled.error().message);
+    if (compiled) {
+        found->passes[pass] = std::move(*compiled);
+        found->sources[pass].source = source;
+        read_tunables(*found);
+    }
+    return compiled.has_value();
+}
+
+void GlEffects::destroy(std::uint32_t effect) {
+    std::erase_if(attachments_, [&](const Attachment& known) { return known.effect == effect; });
+    effects_.erase(effect);
+}
+
+void GlEffects::remove_owned_by(Owner owner) {
+    std::erase_if(attachments_,
+                  [&](const Attachment& known) { return find(known.effect)->owner == owner; });
+    std::erase_if(effects_, [&](const auto& entry) { return entry.second.owner == owner; });
+}
+
+const char* GlEffects::last_error(std::uint32_t effect) {
+    const Effect* found = find(effect);
+    if (found == nullptr && effect != 0) {
+        return nullptr;
+    }
+    const std::string& error = found != nullptr ? found->error : creation_error_;
+    return error.empty() ? nullptr : error.c_str();
+}
+
+void GlEffects::attach(std::uint32_t effect, int layer, int order) {
+    detach(effect, layer);
+    if (const Effect* found = find(effect)) {
+        const auto place = std::ranges::upper_bound(attachments_, order, {}, &Attachment::order);
+        attachments_.insert(place, {effect, layer, order})->outputs.resize(found->passes.size());
+    }
+}
+
+void GlEffects::detach(std::uint32_t effect, int layer) {
+    std::erase_if(attachments_, [&](const Attachment& known) {
+        return known.effect == effect && known.layer == layer;
+    });
+}
+
+const char* GlEffects::params_json(std::uint32_t effect) {
+    const Effect* found = find(effect);
+    if (found == nullptr) {
+        return nullptr;
+    }
+    Json list = Json::array();
+    for (const Tunable& tunable : found->tunables) {
+        list.push_back({{"name", tunable.name}, {"type", "float"}, {"value", tunable.value}});
+    }
+    params_json_ = dump_json(list);
+    return params_json_.c_str();
+}
+
+void GlEffects::set_param(std::uint32_t effect, const std::string& name, float value) {
+    Effect* found = find(effect);
+    if (found == nullptr || !std::isfinite(value)) {
+        return;
+    }
+    const auto tunable = std::ranges::find(found->tunables, name, &Tunable::name);
+    if (tunable != found->tunables.end()) {
+        tunable->value = value;
+    }
+}
+
+bool GlEffects::any_attached(int layer) const {
+    return std::ranges::count(attachments_, layer, &Attachment::layer) > 0;
+}
+
+GLuint GlEffects::apply(int layer, GLuint image, const EffectFrame& frame) {
+    glDisable(GL_BLEND);
+    for (Attachment& attachment : attachments_) {
+        if (attachment.layer == layer) {
+            image = run(attachment, image, frame);
+        }
+    }
+    return image;
+}
+
+GlEffects::Effect* GlEffects::find(std::uint32_t effect) {
+    const auto found = effects_.find(effect);
+    return found != effects_.end() ? &found->second : nullptr;
+}
+
+// Across a reload a tunable keeps the value that it was given, unless its default was edited.
+void GlEffects::read_tunables(Effect& effect) {
+    const std::vector<Tunable> before = std::exchange(effect.tunables, {});
+    for (const EffectPass& pass : effect.sources) {
+        std::istringstream lines(pass.source);
+        for (std::string line; std::getline(lines, line);) {
+            const std::optional<Declaration> declared = parse_float_uniform(line);
+            if (!declared ||
+                std::ranges::count(effect.tunables, declared->name, &Tunable::name) > 0) {
+                continue;
+            }
+            const auto old = std::ranges::find(before, declared->name, &Tunable::name);
+            const bool kept = old != before.end() && old->initial == declared->initial;
+            effect.tunables.push_back(
+                {declared->name, declared->initial, kept ? old->value : declared->initial});
+        }
+    }
+}
+
+GLuint GlEffects::run(Attachment& attachment, GLuint original, const EffectFrame& frame) {
+    Effect& effect = *find(attachment.effect);
+    const auto bind = [&](render::RenderTarget& target, float scale) {
+        const glm::ivec2 size(scaled(frame.width, scale), scaled(frame.height, scale));
+        target.bind(size.x, size.y);
+        return size;
+    };
+
+    // Binding it makes sure that the first frame finds a transparent predecessor.
+    std::swap(attachment.previous_output, attachment.outputs.back());
+    bind(attachment.previous_output, effect.sources.back().scale);
+
+    GLuint input = original;
+    for (std::size_t i = 0; i < effect.passes.size(); ++i) {
+        ImagePass& pass = effect.passes[i];
+        render::ShaderProgram& program = pass.use();
+        program.set_vec2("u_resolution", bind(attachment.outputs[i], effect.sources[i].scale));
+        program.set_vec2("u_cell_size", frame.cell_size);
+        program.set_float("u_time", frame.time);
+        for (const Tunable& tunable : effect.tunables) {
+            program.set_float(tunable.name.c_str(), tunable.value);
+        }
+        pass.set_texture("u_original", 1, original);
+        pass.set_texture("u_prev_frame", 2, attachment.previous_output.texture());
+        pass.draw(input);
+        input = attachment.outputs[i].texture();
+    }
+    return input;
+}
+
+}  // namespace tindral::host

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <map>
+
+#include "host/core/pane_effects.hpp"
+#include "host/desktop/image_pass.hpp"
+#include "render/texture.hpp"
+
+namespace tindral::host {
+
+/// What the effects are told about the frame that they run in.
+struct EffectFrame {
+    int width = 0;
+    int height = 0;
+    float time = 0;
+    glm::vec2 cell_size{8, 16};
+};
+
+/// Compiles and runs pane effects. Its OpenGL context must be current for as long as it lives.
+class GlEffects final : public PaneEffects {
+public:
+    std::uint32_t create(Owner owner, const std::vector<EffectPass>& passes) override;
+    bool reload(std::uint32_t effect, int pass, const std::string& source) override;
+    void destroy(std::uint32_t effect) override;
+    void remove_owned_by(Owner owner) override;
+    const char* last_error(std::uint32_t effect) override;
+    void attach(std::uint32_t effect, int layer, int order) override;
+    void detach(std::uint32_t effect, int layer) override;
+    const char* params_json(std::uint32_t effect) override;
+    void set_param(std::uint32_t effect, const std::string& name, float value) override;
+
+    bool any_attached() const { return !attachments_.empty(); }
+    bool any_attached(int layer) const;
+
+    /// Runs the layer's effects over the texture `image` and returns the texture that holds the
+    /// result. It changes the framebuffer binding and the viewport.
+    GLuint apply(int layer, GLuint image, const EffectFrame& frame);
+
+private:
+    struct Tunable {
+        std::string name;
+        float initial = 0;
+        float value = 0;
+    };
+
+    struct Effect {
+        Owner owner = nullptr;
+        std::vector<EffectPass> sources;
+        std::vector<ImagePass> passes{};
+        std::vector<Tunable> tunables{};
+        std::string error{};
+    };
+
+    struct Attachment {
+        std::uint32_t effect = 0;
+        int layer = 0;
+        int order = 0;
+        std::vector<render::RenderTarget> outputs{};  ///< one for each pass
+        render::RenderTarget previous_output{};
+    };
+
+    Effect* find(std::uint32_t effect);
+    static void read_tunables(Effect& effect);
+    GLuint run(Attachment& attachment, GLuint original, const EffectFrame& frame);
+
+    std::map<std::uint32_t, Effect> effects_;
+    std::vector<Attachment> attachments_;  ///< in rising order
+    std::uint32_t last_id_ = 0;
+    std::string creation_error_;
+    std::string params_json_;
+};
+
+}  // namespace tindral::host

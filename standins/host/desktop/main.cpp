@@ -1,0 +1,163 @@
+#include <fcntl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "base/files.hpp"
+#include "host/desktop/app_window.hpp"
+#include "host/desktop/keyring.hpp"
+#include "host/desktop/options.hpp"
+#include "host/desktop/sound_output.hpp"
+#include "sdk/callback.hpp"
+
+namespace tindral::host {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUsageError = 2;
+constexpr std::chrono::nanoseconds kFramePeriod =
+    std::chrono::nanoseconds(std::chrono::seconds(1)) / 60;
+
+struct KnownPlugin {
+    const char* id;
+    bool opens_at_first_start;
+};
+
+// A later panel's tab comes to the front.
+constexpr KnownPlugin kPlugins[] = {
+    {"aurora", false}, {"glaze", false}, {"timbre", false}, {"parley", true}, {"castway", true}};
+
+std::atomic<bool> g_interrupted = false;
+
+void catch_signals() {
+    std::signal(SIGINT, [](int) { g_interrupted = true; });
+    std::signal(SIGTERM, [](int) { g_interrupted = true; });
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int fail(const std::string& message, int status = EXIT_FAILURE) {
+    std::fprintf(stderr, "tindral-host: %s\n", message.c_str());
+    return status;
+}
+
+/// In the program's own folder, or else in the lib folder next to that.
+fs::path library_of(const std::string& id) {
+    std::error_code ignored;
+    const fs::path folder = fs::read_symlink("/proc/self/exe", ignored).parent_path();
+    const std::string name = "lib" + id + ".so";
+    return fs::exists(folder / name, ignored) ? folder / name : folder.parent_path() / "lib" / name;
+}
+
+void start_plugin(HostCore& core, const std::string& id, bool open_at_first_start) {
+    Plugin* plugin = core.load(library_of(id));
+    if (plugin == nullptr || !core.start(*plugin)) {
+        return;
+    }
+    core.log.add({Level::Info, "host", "Started " + id});
+    if (open_at_first_start && plugin->first_start) {
+        core.create_pane(*plugin);
+    }
+}
+
+void start_plugins(HostCore& core, const std::vector<std::string>& chosen) {
+    for (const std::string& id : chosen) {
+        start_plugin(core, id, /*open_at_first_start=*/false);
+    }
+    if (chosen.empty()) {
+        for (const KnownPlugin& plugin : kPlugins) {
+            start_plugin(core, plugin.id, plugin.opens_at_first_start);
+        }
+    }
+}
+
+UniqueFd duplicate(int fd) {
+    return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
+
+/// Keeps standard output for the script's replies; whatever else is printed there joins the log.
+UniqueFd take_standard_output() {
+    UniqueFd output = duplicate(STDOUT_FILENO);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    return output;
+}
+
+void run_frames(AppWindow& window, std::optional<Script>& script) {
+    Clock::time_point previous = Clock::now() - kFramePeriod;
+    Clock::time_point due = Clock::now();
+    while (!g_interrupted && !window.close_requested() && !(script && script->finished())) {
+        std::this_thread::sleep_until(due);
+        const Clock::time_point now = Clock::now();
+        due = std::max(due + kFramePeriod, now);
+        window.frame(std::chrono::duration<double>(now - std::exchange(previous, now)).count());
+        if (script) {
+            script->step();
+        }
+    }
+}
+
+int run(const Options& options) {
+    const bool interactive = options.script == "-";
+    UniqueFd commands;
+    if (options.script) {
+        commands = interactive ? duplicate(STDIN_FILENO) : open_file(*options.script, O_RDONLY);
+        if (!commands) {
+            return fail("Cannot read " + *options.script + ": " + std::strerror(errno));
+        }
+    }
+
+    catch_signals();
+    const auto keyring = open_keyring();
+    const auto opened = AppWindow::open(keyring ? *keyring : std::make_shared<MemoryVault>());
+    if (!opened) {
+        return fail(opened.error());
+    }
+    AppWindow& window = **opened;
+    HostCore& core = window.core();
+    if (!keyring) {
+        core.report(
+            Level::Warn,
+            "No keyring is available, so the chat identity and logins will not outlive this run");
+    }
+    const SoundOutput sound(core.mixer);
+    if (!sound.has_device()) {
+        core.log.add({Level::Info, "host", "No sound device: playback is silent"});
+    }
+    std::optional<Script> script;
+    if (commands) {
+        script.emplace(core, window, std::move(commands), take_standard_output());
+    }
+
+    start_plugins(core, options.plugins);
+    run_frames(window, script);
+    core.stop_all();
+
+    // Whoever talks to us through a pipe has seen each failure and may have asked for it.
+    return script && script->any_failed() && !interactive ? EXIT_FAILURE : EXIT_SUCCESS;
+}
+
+int run_command_line(std::span<char* const> arguments) {
+    const auto options = parse_options(arguments);
+    if (!options) {
+        return fail(options.error() + "; see --help", kUsageError);
+    }
+    if (options->help) {
+        std::fputs(kUsage, stdout);
+        return EXIT_SUCCESS;
+    }
+    return run(*options);
+}
+
+}  // namespace
+}  // namespace tindral::host
+
+int main(int argc, char** argv) {
+    using namespace tindral;
+    return sdk::entry_point<host::run_command_line>({argv + 1, argv + argc});
+}

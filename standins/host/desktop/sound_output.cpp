@@ -1,0 +1,57 @@
+#include "host/desktop/sound_output.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+namespace tindral::host {
+namespace {
+
+constexpr int kDeviceFrames = 512;
+constexpr int kTimerFrames = kSampleRate / 100;
+constexpr std::chrono::milliseconds kTimerPeriod{10};
+/// After a longer stall, such as a suspend, the timer goes on from where it is.
+constexpr std::chrono::milliseconds kLongestCatchUp{250};
+
+void fill_device(void* mixer, Uint8* bytes, int size) {
+    static_cast<Mixer*>(mixer)->pull({reinterpret_cast<float*>(bytes), size / sizeof(float)});
+}
+
+void drain(const std::stop_token& stop, Mixer& mixer) {
+    using Clock = std::chrono::steady_clock;
+    std::array<float, std::size_t{kTimerFrames} * kChannels> block{};
+    for (Clock::time_point due = Clock::now(); !stop.stop_requested();) {
+        mixer.pull(block);
+        due = std::max(due + kTimerPeriod, Clock::now() - kLongestCatchUp);
+        std::this_thread::sleep_until(due);
+    }
+}
+
+}  // namespace
+
+SoundOutput::SoundOutput(Mixer& mixer) {
+    const SDL_AudioSpec format{.freq = kSampleRate,
+                               .format = AUDIO_F32SYS,
+                               .channels = kChannels,
+                               .samples = kDeviceFrames,
+                               .callback = fill_device,
+                               .userdata = &mixer};
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tindral");
+    if (SDL_Init(SDL_INIT_AUDIO) == 0) {
+        device_ = SDL_OpenAudioDevice(nullptr, /*iscapture=*/0, &format, nullptr, 0);
+    }
+    if (has_device()) {
+        SDL_PauseAudioDevice(device_, 0);
+    } else {
+        timer_ = std::jthread(drain, std::ref(mixer));
+    }
+}
+
+SoundOutput::~SoundOutput() {
+    SDL_Quit();
+}
+
+}  // namespace tindral::host

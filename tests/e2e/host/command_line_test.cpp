@@ -1,0 +1,89 @@
+#include <gmock/gmock.h>
+
+#include <csignal>
+
+#include "base/files.hpp"
+#include "support/host_process.hpp"
+
+namespace tindral {
+namespace {
+
+using test::HostProcess;
+using testing::HasSubstr;
+
+struct Finished {
+    int code;
+    std::string output;
+    std::string errors;
+};
+
+Finished run_host(std::vector<std::string> arguments,
+                  const std::vector<std::string>& environment = {}) {
+    arguments.insert(arguments.begin(), test::host_program());
+    auto child = ChildProcess::start({.argv = arguments,
+                                      .environment = environment,
+                                      .output = ChildProcess::Stream::Pipe,
+                                      .errors = ChildProcess::Stream::Pipe});
+    std::string output = read_all(child->output()).value_or("");
+    std::string errors = read_all(child->errors()).value_or("");
+    return {child->wait().code, output, errors};
+}
+
+TEST(HostCommandLine, ExplainsItselfAndWhatIsWrong) {
+    const Finished help = run_host({"--help"}, {"DISPLAY="});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_THAT(help.output, HasSubstr("--plugin ID"));
+
+    const std::pair<std::vector<std::string>, const char*> mistakes[] = {
+        {{"--frobnicate"}, "Unknown option --frobnicate"},
+        {{"--plugin"}, "--plugin needs a value"},
+        {{"--script", "/absent"}, "Cannot read /absent"},
+        {{}, "No display"},
+    };
+    for (const auto& [arguments, message] : mistakes) {
+        const Finished run = run_host(arguments, {"DISPLAY="});
+        EXPECT_GT(run.code, 0) << message;
+        EXPECT_THAT(run.errors, HasSubstr(message));
+    }
+}
+
+TEST(HostCommandLine, AScriptFileGoesOnAfterFailuresAndThenFails) {
+    const test::TempDir dir;
+    const std::string script = test::write_file(dir / "script", R"(not json
+["frobnicate"]
+["slide", 0]
+
+["click", "Count"]
+["wait_for", "never", 0.05]
+["action", "sampler.open"]
+["click", "Count"])");
+
+    const Finished run =
+        run_host({"--plugin", "absent", "--plugin", "sampler", "--script", script});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.output, R"({"ok":false,"error":"expected a JSON array that starts with a command"}
+{"ok":false,"error":"no command \"frobnicate\""}
+{"ok":false,"error":"expected [\"slide\", NUMBER, NUMBER]"}
+{"ok":false,"error":"no button or toggle \"Count\""}
+{"ok":false,"error":"timed out waiting for \"never\""}
+{"ok":true}
+{"ok":true}
+)");
+    EXPECT_THAT(run.errors, HasSubstr("libabsent.so"));
+    EXPECT_THAT(run.errors, HasSubstr("sampler: shut down"));
+}
+
+TEST(HostCommandLine, SignalsShutThePluginsDownInOrder) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const test::TempDir home;
+        const HostProcess::Options options{{"sampler"}, {"HOME=" + home.path().string()}};
+        HostProcess first(options);
+        ASSERT_TRUE(first.run({"action", "sampler.open"}));
+        ASSERT_TRUE(first.run({"type", "Name", "unsaved"}));
+        EXPECT_TRUE(first.end_with(signal).succeeded());
+        EXPECT_TRUE(HostProcess(options).shows("unsaved"));
+    }
+}
+
+}  // namespace
+}  // namespace tindral

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/gl_context.hpp"
+#include "support/host_process.hpp"
+
+namespace tindral {
+namespace {
+
+using test::Rgba;
+
+/// The smallest box around the pixels of one colour.
+struct Patch {
+    int left = INT32_MAX;
+    int top = INT32_MAX;
+    int right = 0;
+    int bottom = 0;
+    int pixels = 0;
+
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+Patch find_patch(const Image& image, Rgba color) {
+    Patch patch;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (test::pixel(image, x, y) == color) {
+                patch = {std::min(patch.left, x), std::min(patch.top, y), std::max(patch.right, x),
+                         y, patch.pixels + 1};
+            }
+        }
+    }
+    return patch;
+}
+
+class HostWindow : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(host.run({"action", "sampler.open"})); }
+
+    static void xdotool(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        ASSERT_TRUE(ChildProcess::start({.argv = arguments})->wait().succeeded());
+    }
+
+    /// Without a window manager the window lies in the screen's corner.
+    static void click_at(int x, int y, int times = 1) {
+        xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat",
+                 std::to_string(times), "--delay", "1", "1"});
+    }
+
+    test::HostProcess host{{.plugins = {"sampler"}}};
+};
+
+TEST_F(HostWindow, ScriptCommandsReachEveryKindOfWidget) {
+    const std::pair<Json::array_t, const char*> steps[] = {
+        {{"click", "Count"}, "Counted"},
+        {{"click", "Loud"}, "toggled 1"},
+        {{"select", "Green"}, "selected 1 Green"},
+        {{"activate", "Crème brûlée"}, "activated"},
+        {{"slide", 0, 99}, "slid to 10;"},
+        {{"drop", "Sampler", "/some/file"}, "dropped /some/file"},
+        {{"type", "Notes", "né"}, "text <né>"},
+        {{"key", "Backspace"}, "text <n>"},
+        {{"key", "X"}, "swallowed X"},
+        {{"key", "Y"}, "text <ny>"},
+        {{"key", "Ctrl+Shift+T"}, "Two knobs"},
+        {{"slide", 1, 7}, "u_second = 7;"},
+    };
+    for (const auto& [command, result] : steps) {
+        ASSERT_TRUE(host.run(command));
+        ASSERT_TRUE(host.run({"wait_for", result, 0}));
+    }
+    EXPECT_FALSE(host.shows("Behind"));
+    EXPECT_FALSE(host.run({"select", "Disabled"}));
+    ASSERT_TRUE(host.run({"close", "Tuning"}));
+    EXPECT_FALSE(host.shows("Two knobs"));
+}
+
+TEST_F(HostWindow, SurfacesAreUprightAndTheirGlStateDisturbsNothing) {
+    const Image image = host.screenshot();
+    const Patch upper = find_patch(image, {0, 255, 0});
+    const Patch lower = find_patch(image, {0, 0, 255});
+    EXPECT_EQ(upper.pixels, 160 * 45);
+    EXPECT_EQ(lower.pixels, 160 * 45);
+    EXPECT_EQ(upper.bottom + 1, lower.top);
+    EXPECT_GT(find_patch(image, {255, 128, 0}).pixels, 30 * 30) << "the list row's image";
+}
+
+TEST_F(HostWindow, AnEffectChangesThePixelsOfItsOwnLayer) {
+    const auto tint_next_layer = [&] {
+        EXPECT_TRUE(host.run({"action", "sampler.tint"}));
+        return find_patch(host.screenshot(), {255, 0, 255});
+    };
+    const Patch pane = tint_next_layer();
+    EXPECT_EQ(pane.width(), 719) << "all that the panel leaves";
+
+    const Patch background = tint_next_layer();
+    EXPECT_EQ(background.width(), pane.width());
+    EXPECT_GT(background.pixels, pane.width() * pane.height() / 2);
+
+    const Patch text = tint_next_layer();
+    EXPECT_GT(text.width(), 300);
+    EXPECT_LT(text.bottom, 200);
+
+    const Patch cursor = tint_next_layer();
+    EXPECT_EQ(cursor.pixels, cursor.width() * cursor.height());
+    EXPECT_LT(cursor.width(), 12);
+    EXPECT_NEAR(cursor.bottom, text.bottom, 6);
+
+    const Patch scrollbar = tint_next_layer();
+    EXPECT_LT(scrollbar.width(), 12);
+    EXPECT_GT(scrollbar.left, pane.right - 20);
+}
+
+TEST_F(HostWindow, RealClicksTypingAndShortcutsReachThePlugin) {
+    const Image image = host.screenshot();
+    const Patch picture = find_patch(image, {255, 128, 0});
+    const Patch surface = find_patch(image, {0, 255, 0});
+    const int header_y = 78;
+
+    click_at(750, header_y);
+    ASSERT_TRUE(host.wait_for("Clicks: 1"));
+    click_at(picture.left + 5, picture.top + 5);
+    ASSERT_TRUE(host.wait_for("selected 0"));
+    click_at(surface.left + 5, surface.top + 5);
+    ASSERT_TRUE(host.wait_for("activated"));
+
+    click_at(900, header_y);
+    xdotool({"type", "--delay", "1", "Hexllo!!"});
+    xdotool({"key", "BackSpace", "Tab", "Down"});
+    ASSERT_TRUE(host.wait_for("selected 1 Green"));
+    EXPECT_TRUE(host.run({"wait_for", "text <Hello!>", 0}));
+
+    xdotool({"key", "ctrl+shift+t"});
+    EXPECT_TRUE(host.wait_for("Two knobs"));
+}
+
+}  // namespace
+}  // namespace tindral

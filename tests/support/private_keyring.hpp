@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/child_process.hpp"
+#include "support/environment.hpp"
+
+namespace tindral::test {
+
+/// A real, unlocked gnome-keyring on a D-Bus of its own. A host that is given `variable()` keeps
+/// its secrets there, so they outlive it.
+class PrivateKeyring {
+public:
+    PrivateKeyring();
+
+    std::string address() const { return "unix:path=" + (dir_ / "bus").string(); }
+    std::string variable() const { return "DBUS_SESSION_BUS_ADDRESS=" + address(); }
+    const std::filesystem::path& folder() const { return dir_.path(); }
+
+    /// Locks it, with nobody there to be asked for the password.
+    bool lock() const;
+
+private:
+    bool call(const std::vector<std::string>& arguments) const;
+
+    TempDir dir_;
+    std::optional<ChildProcess> bus_;
+    std::optional<ChildProcess> daemon_;
+};
+
+}  // namespace tindral::test
