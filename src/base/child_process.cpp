@@ -43,6 +43,8 @@ public:
     bool connect(int child_fd, Stream stream, UniqueFd& ours) {
         if (stream == Stream::Null) {
             posix_spawn_file_actions_addopen(&actions_, child_fd, "/dev/null", O_RDWR, 0);
+        } else if (stream == Stream::Output) {
+            posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, child_fd);
         } else if (stream == Stream::Pipe) {
             std::array<int, 2> ends{};
             if (::pipe2(ends.data(), O_CLOEXEC) != 0) {

@@ -24,7 +24,8 @@ struct ExitStatus {
 /// and none of our descriptors. Destroying one that still runs kills and reaps it.
 class ChildProcess {
 public:
-    enum class Stream { Null, Inherit, Pipe };
+    /// `Output` is for the errors alone, and sends them wherever the output goes.
+    enum class Stream { Null, Inherit, Pipe, Output };
 
     struct Options {
         std::vector<std::string> argv;  ///< the first is looked up on PATH

@@ -43,6 +43,15 @@ void paint_background(ImDrawList& list, Rect box) {
     }
 }
 
+/// As much of the text as one line holds, ending behind a space if it must be broken.
+std::string_view first_line(std::string_view text, std::size_t columns) {
+    text = text.substr(0, text.find('\n'));
+    const std::string_view fitting = sdk::cut_utf8(text, columns);
+    const std::size_t space = fitting.rfind(' ');
+    const bool breaks_at_space = fitting.size() < text.size() && space != std::string_view::npos;
+    return breaks_at_space ? fitting.substr(0, space + 1) : fitting;
+}
+
 Rect scrollbar_track(Rect box) {
     return box.inset(6, 6).cut_right(kScrollbar - 2);
 }
@@ -83,7 +92,7 @@ void ContentPane::take_new_entries(std::size_t columns) {
     for (const Entry& entry : log_.read_from(log_position_)) {
         const std::string text = entry.source + ": " + entry.message;
         for (std::string_view rest = text; !rest.empty();) {
-            const std::string_view line = sdk::cut_utf8(rest.substr(0, rest.find('\n')), columns_);
+            const std::string_view line = first_line(rest, columns_);
             lines_.push_back({std::string(line), entry.level});
             rows_back_ += rows_back_ > 0 ? 1 : 0;
             rest.remove_prefix(line.size());

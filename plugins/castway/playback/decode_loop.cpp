@@ -1,0 +1,149 @@
+#include "castway/playback/decode_loop.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sdk/callback.hpp"
+
+namespace tindral::plugin {
+namespace {
+
+using Step = Decoder::Step;
+
+constexpr std::size_t kFrameLimit = 8;
+constexpr std::size_t kLiveFrameLimit = 180;
+constexpr std::chrono::milliseconds kIdlePause{5};
+/// Containers round their timestamps. Following every such step would be heard as crackling.
+constexpr double kSoundTolerance = 0.04;
+constexpr double kRounding = 0.001;
+
+}  // namespace
+
+DecodeLoop::DecodeLoop(const Parts& parts, double start, bool is_live)
+    : parts_(parts),
+      start_(start),
+      frame_limit_(is_live ? kLiveFrameLimit : kFrameLimit),
+      format_(parts.audio != nullptr ? parts.audio->output_format() : AudioFormat{}),
+      audio_ended_(parts.audio == nullptr),
+      video_ended_(parts.video == nullptr),
+      picture_end_(start),
+      thread_([this](const std::stop_token& stop) {
+          sdk::guarded([&] { run(stop); });
+          finished_ = true;
+      }) {}
+
+void DecodeLoop::run(const std::stop_token& stop) {
+    if (parts_.audio != nullptr) {
+        parts_.audio->drain(samples_);  // of an earlier run
+    }
+    while (!stop.stop_requested()) {
+        // The sound comes first, since a gap in it is worse than a late picture. But it starts the
+        // clock, and the first frames take the longest to decode.
+        if ((!picture_begun_ && feed_video()) || feed_audio() || feed_video()) {
+            continue;
+        }
+        if (audio_ended_ && video_ended_ && !has_pending_sound()) {
+            return;
+        }
+        std::this_thread::sleep_for(kIdlePause);
+    }
+}
+
+bool DecodeLoop::feed_audio() {
+    if (parts_.audio == nullptr) {
+        return false;
+    }
+    if (has_pending_sound()) {
+        return write_pending_sound();
+    }
+    if (audio_ended_) {
+        return keep_time_for_picture();
+    }
+    Decoder& decoder = parts_.audio->decoder();
+    switch (decoder.step(parts_.reader)) {
+        case Step::Frame:
+            parts_.audio->convert(samples_);
+            place_samples(decoder.frame_time());
+            break;
+        case Step::Finished:
+            parts_.audio->drain(samples_);
+            place_samples(std::nullopt);
+            audio_ended_ = true;
+            break;
+        case Step::Waiting: return parts_.reader.sound_is_missing() && keep_time_for_picture();
+        case Step::Working: break;
+    }
+    return true;
+}
+
+bool DecodeLoop::write_pending_sound() {
+    static constexpr std::array<float, 4096> kSilence{};
+    std::int64_t taken = 0;
+    if (silence_ > 0) {
+        const std::int64_t most = std::ssize(kSilence) / format_.channels * format_.channels;
+        taken = parts_.output->write(std::span(kSilence).first(std::min(silence_, most)));
+        silence_ -= taken;
+    } else {
+        taken = parts_.output->write(unwritten_);
+        unwritten_ = unwritten_.subspan(taken);
+    }
+    written_ += taken;
+    return taken > 0;
+}
+
+/// Makes `samples_` the next to go out, so that the first of them is heard at `time`.
+void DecodeLoop::place_samples(std::optional<double> time) {
+    unwritten_ = samples_;
+    const double gap = time.value_or(sound_end()) - sound_end();
+    const double tolerance = written_ == 0 ? kRounding : kSoundTolerance;
+    if (gap > tolerance) {
+        silence_ = floats_in(gap);
+    } else if (gap < -tolerance) {
+        unwritten_ = unwritten_.subspan(std::min(floats_in(-gap), std::ssize(unwritten_)));
+    }
+}
+
+/// Without sound the clock would stand still, and the queued frames would never fall due.
+bool DecodeLoop::keep_time_for_picture() {
+    silence_ = floats_in(std::max(picture_end_ - sound_end(), 0.0));
+    return silence_ > 0;
+}
+
+bool DecodeLoop::feed_video() {
+    if (video_ended_ || !has_room_for_frame()) {
+        return false;
+    }
+    const Step step = parts_.video->decoder().step(parts_.reader);
+    if (step == Step::Frame) {
+        queue_frame();
+    }
+    video_ended_ = step == Step::Finished;
+    return step != Step::Waiting;
+}
+
+/// A live input's longer queue is used only as far as the sound reaches, since frames are large.
+bool DecodeLoop::has_room_for_frame() const {
+    const std::size_t queued = parts_.frames.size();
+    return queued < kFrameLimit ||
+           (queued < frame_limit_ && (parts_.audio == nullptr || picture_end_ < sound_end()));
+}
+
+void DecodeLoop::queue_frame() {
+    const double time = std::max(parts_.video->decoder().frame_time().value_or(picture_end_), 0.0);
+    if (time < start_ - kRounding) {
+        return;
+    }
+    MediaFrame frame = parts_.frames.take_spare();
+    frame.pts = time;
+    if (parts_.video->convert(frame)) {
+        picture_begun_ = true;
+        picture_end_ = std::max(picture_end_, time);
+        parts_.frames.push(std::move(frame));
+    }
+}
+
+std::int64_t DecodeLoop::floats_in(double seconds) const {
+    return std::llround(seconds * format_.sample_rate) * format_.channels;
+}
+
+}  // namespace tindral::plugin

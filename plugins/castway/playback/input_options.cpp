@@ -1,0 +1,73 @@
+#include "castway/playback/input_options.hpp"
+
+#include <algorithm>
+
+namespace tindral::plugin {
+namespace {
+
+using Options = std::map<std::string, std::string>;
+
+/// It binds the addresses inside a playlist too. "crypto" and "data" carry HLS keys and segments.
+constexpr const char* kNetworkProtocols = "http,https,httpproxy,rtmp,rtmps,tcp,tls,crypto,data";
+
+bool has_line_break(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+Options network_options(std::chrono::microseconds timeout) {
+    return {
+        {"reconnect", "1"},
+        {"reconnect_streamed", "1"},
+        {"reconnect_on_network_error", "1"},
+        {"reconnect_on_http_error", "4xx,5xx"},
+        {"reconnect_delay_max", "2"},
+        {"rw_timeout", std::to_string(timeout.count())},
+        {"http_persistent", "0"},
+        {"fflags", "+discardcorrupt+genpts"},
+        {"analyzeduration", "3000000"},
+        {"probesize", "2097152"},
+    };
+}
+
+std::string header_lines(const castway::HttpAuthContext& http) {
+    std::string lines;
+    for (const auto& [name, value] : http.headers) {
+        if (const std::string line = name + ": " + value; !name.empty() && !has_line_break(line)) {
+            lines += line + "\r\n";
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+bool is_network_input(const MediaOpenRequest& request) {
+    std::string url = request.url;
+    std::ranges::transform(url, url.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    return request.force_network || request.network_only || url.starts_with("http://") ||
+           url.starts_with("https://") || url.find(".m3u8") != std::string::npos;
+}
+
+Options input_options(const MediaOpenRequest& request) {
+    const castway::HttpAuthContext& http = request.http;
+    Options options =
+        is_network_input(request) ? network_options(request.network_timeout) : Options{};
+    options.insert({
+        {"protocol_whitelist", request.network_only ? kNetworkProtocols : ""},
+        {"user_agent", has_line_break(http.user_agent) ? "" : http.user_agent},
+        {"referer", has_line_break(http.referer) ? "" : http.referer},
+        {"cookies", http.cookies},
+        {"headers", header_lines(http)},
+    });
+    std::erase_if(options, [](const auto& option) { return option.second.empty(); });
+    return options;
+}
+
+LiveRetry live_retry(long failures) {
+    return {.log = failures <= 3 || failures % 100 == 0,
+            .flush = failures % 500 == 0,
+            .pause = std::chrono::milliseconds(std::min(10 + failures / 16, 100L))};
+}
+
+}  // namespace tindral::plugin

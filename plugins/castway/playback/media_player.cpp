@@ -1,0 +1,205 @@
+#include "castway/playback/media_player.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "castway/playback/decode_loop.hpp"
+#include "castway/playback/player_log.hpp"
+
+namespace tindral::plugin {
+
+/// All that exists only while an input is open. The threads come last, so that they end first.
+struct MediaPlayer::Media {
+    MediaOpenRequest request;
+    MediaInput input;
+    std::optional<VideoDecoder> video;
+    std::optional<AudioDecoder> audio;
+    std::optional<AudioOutput> output;
+    FrameQueue frames;
+    std::optional<MediaFrame> shown;
+    /// Where in the input the current run of the decode loop began, or the next one will.
+    double start = 0;
+    /// How long that run has played, by the frame times.
+    double elapsed = 0;
+    PacketReader reader{input};
+    std::optional<DecodeLoop> loop;
+
+    bool open_decoders(AudioFormat format) {
+        if (AVStream* stream = input.stream(Track::Video)) {
+            video = VideoDecoder::open(*stream, input.is_live());
+        }
+        if (AVStream* stream = input.stream(Track::Audio)) {
+            audio = AudioDecoder::open(*stream, input.is_live(), format);
+        }
+        return video || audio;
+    }
+
+    void open_output(const sdk::Host& host) {
+        if (audio && !output && !output.emplace(host).is_open()) {
+            output.reset();
+            audio.reset();
+        }
+    }
+
+    void start_decode() {
+        reader.start(video.has_value(), audio.has_value());
+        loop.emplace(DecodeLoop::Parts{.reader = reader,
+                                       .video = video ? &*video : nullptr,
+                                       .frames = frames,
+                                       .audio = audio ? &*audio : nullptr,
+                                       .output = output ? &*output : nullptr},
+                     start, input.is_live());
+    }
+
+    /// Drops what was decoded and not yet played.
+    void stop_decode(double next_start) {
+        loop.reset();
+        if (output) {
+            output->stop();
+        }
+        frames.clear();
+        start = next_start;
+        elapsed = 0;
+    }
+
+    double played() const { return output ? output->position().value_or(elapsed) : elapsed; }
+
+    bool is_starved() const { return video && frames.empty() && !loop->finished(); }
+
+    bool has_ended() const {
+        constexpr double kRounding = 0.001;
+        return loop->finished() && frames.empty() && played() >= loop->sound_written() - kRounding;
+    }
+};
+
+MediaPlayer::MediaPlayer(const sdk::Host& host) : host_(host) {}
+
+MediaPlayer::~MediaPlayer() {
+    close();
+}
+
+bool MediaPlayer::open(const MediaOpenRequest& request) {
+    close();
+    auto media = std::make_unique<Media>();
+    media->request = request;
+    if (!media->input.open(request)) {
+        return false;
+    }
+    if (!media->open_decoders(host_audio_format(host_))) {
+        player_log("No usable video stream found");
+        return false;
+    }
+    media_ = std::move(media);
+    return true;
+}
+
+void MediaPlayer::close() {
+    stop();
+    media_.reset();
+}
+
+void MediaPlayer::play() {
+    if (!is_open() || state_ == PlayerState::Playing ||
+        (state_ == PlayerState::Stopped && !start())) {
+        return;
+    }
+    state_ = PlayerState::Playing;
+    if (media_->output) {
+        media_->output->start();
+    }
+}
+
+bool MediaPlayer::start() {
+    media_->open_output(host_);
+    if (!has_video() && !has_audio()) {
+        return false;
+    }
+    set_volume(volume_);
+    media_->stop_decode(media_->start + media_->played());
+    media_->start_decode();
+    return true;
+}
+
+void MediaPlayer::pause() {
+    if (state_ != PlayerState::Playing) {
+        return;
+    }
+    state_ = PlayerState::Paused;
+    if (media_->output) {
+        media_->output->pause();
+    }
+}
+
+void MediaPlayer::stop() {
+    if (state_ != PlayerState::Stopped) {
+        media_->stop_decode(position());
+        media_->shown.reset();
+        state_ = PlayerState::Stopped;
+    }
+}
+
+void MediaPlayer::seek(double seconds) {
+    if (!is_open() || !media_->request.seekable) {
+        return;
+    }
+    media_->stop_decode(seconds > 0 ? std::min(seconds, duration()) : 0);
+    media_->reader.seek(media_->start);
+    if (state_ != PlayerState::Stopped) {
+        media_->start_decode();
+    }
+    if (state_ == PlayerState::Playing && media_->output) {
+        media_->output->start();
+    }
+}
+
+void MediaPlayer::set_volume(float volume) {
+    volume_ = volume > 0 ? std::min(volume, 1.0F) : 0;
+    if (is_open() && media_->output) {
+        media_->output->set_volume(volume_);
+    }
+}
+
+void MediaPlayer::update(double dt) {
+    if (state_ != PlayerState::Playing) {
+        return;
+    }
+    if (!media_->is_starved()) {
+        media_->elapsed += dt;
+    }
+    if (media_->frames.present(position(), media_->input.frame_duration(), media_->shown)) {
+        ++presented_frames_;
+    } else if (media_->has_ended()) {
+        state_ = PlayerState::Stopped;
+    }
+}
+
+bool MediaPlayer::has_video() const {
+    return is_open() && media_->video;
+}
+
+bool MediaPlayer::has_audio() const {
+    return is_open() && media_->audio;
+}
+
+double MediaPlayer::position() const {
+    return is_open() && media_->loop ? media_->start + media_->played() : 0;
+}
+
+double MediaPlayer::duration() const {
+    return is_open() ? media_->input.duration() : 0;
+}
+
+std::string MediaPlayer::file_name() const {
+    if (!is_open()) {
+        return "";
+    }
+    const MediaOpenRequest& request = media_->request;
+    return !request.title.empty() ? request.title
+                                  : request.url.substr(request.url.find_last_of("/\\") + 1);
+}
+
+const MediaFrame* MediaPlayer::current_frame() const {
+    return is_open() && media_->shown ? &*media_->shown : nullptr;
+}
+
+}  // namespace tindral::plugin

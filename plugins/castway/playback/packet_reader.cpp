@@ -1,0 +1,148 @@
+#include "castway/playback/packet_reader.hpp"
+
+#include <algorithm>
+
+#include "castway/playback/input_options.hpp"
+#include "castway/playback/player_log.hpp"
+#include "sdk/callback.hpp"
+#include "sdk/text.hpp"
+
+namespace tindral::plugin {
+namespace {
+
+/// A second or two of either track.
+constexpr std::size_t kEnoughPackets = 64;
+/// Twenty seconds of video at 60 frames a second, and about three minutes of sound.
+constexpr PerTrack<double> kMaxPackets{.video = 1200, .audio = 8192};
+constexpr double kMaxBytes = 64 << 20;
+constexpr std::chrono::milliseconds kLivePollInterval{5};
+
+}  // namespace
+
+void PacketReader::start(bool with_video, bool with_audio) {
+    if (thread_.joinable()) {
+        return;
+    }
+    held_.video.wanted = with_video;
+    held_.audio.wanted = with_audio;
+    for (const Track track : kTracks) {
+        if (!held_[track].wanted) {
+            input_.drop(track);
+        }
+    }
+    thread_ = std::jthread([this](const std::stop_token& stop) {
+        sdk::guarded([&] { run(stop); });
+        const std::lock_guard lock(mutex_);
+        ended_ = true;
+    });
+}
+
+void PacketReader::seek(double seconds) {
+    const std::lock_guard lock(mutex_);
+    for (const Track track : kTracks) {
+        held_[track] = {.wanted = held_[track].wanted, .restart = true};
+    }
+    seek_target_ = seconds;
+    ended_ = false;
+    changed_.notify_one();
+}
+
+PacketReader::Next PacketReader::take(Track track) {
+    const std::lock_guard lock(mutex_);
+    Held& held = held_[track];
+    Next next{.ended = ended_ && held.packets.empty()};
+    if (!held.packets.empty()) {
+        next.packet = std::move(held.packets.front());
+        held.packets.pop_front();
+        held.bytes -= next.packet->size;
+        changed_.notify_one();
+    }
+    return next;
+}
+
+bool PacketReader::take_restart(Track track) {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(held_[track].restart, false);
+}
+
+bool PacketReader::sound_is_missing() const {
+    const std::lock_guard lock(mutex_);
+    // Short of the bound itself, so that the answer does not flicker with each packet taken.
+    return held_.audio.packets.empty() && fill(Track::Video) >= 0.5;
+}
+
+void PacketReader::run(const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait(lock, stop, [this] { return wants_more(); })) {
+            return;
+        }
+        const auto target = std::exchange(seek_target_, std::nullopt);
+        lock.unlock();
+        if (target) {
+            input_.seek(*target);
+        }
+        read_one();
+    }
+}
+
+void PacketReader::read_one() {
+    av::Packet packet(av_packet_alloc());
+    if (!packet) {
+        throw std::bad_alloc();
+    }
+    const auto track = input_.read(*packet);
+    if (!track && input_.is_live()) {
+        recover_live_input(track.error());
+        return;
+    }
+    live_error_count_ = 0;
+
+    const std::lock_guard lock(mutex_);
+    if (seek_target_) {
+        return;  // it is from before the seek
+    }
+    ended_ = !track;
+    // To a decoder, an empty packet would mean the end of the input.
+    if (track && packet->size > 0) {
+        held_[*track].bytes += packet->size;
+        held_[*track].packets.push_back(std::move(packet));
+    }
+}
+
+void PacketReader::recover_live_input(int error) {
+    ++live_error_count_;
+    if (error == AVERROR(EAGAIN) || error == AVERROR_EOF || error == AVERROR_EXIT) {
+        std::this_thread::sleep_for(kLivePollInterval);
+        return;
+    }
+    const LiveRetry retry = live_retry(live_error_count_);
+    if (retry.log) {
+        player_log(sdk::format("Live read retry after error: %s (count=%ld)",
+                               av::error_text(error).c_str(), live_error_count_));
+    }
+    if (retry.flush) {
+        player_log("Live stream stalled, flushing demux/decoders");
+        input_.flush();
+        const std::lock_guard lock(mutex_);
+        held_.video.restart = held_.audio.restart = true;
+    }
+    std::this_thread::sleep_for(retry.pause);
+}
+
+bool PacketReader::wants_more() const {
+    const auto is_short = [this](Track track) {
+        return held_[track].wanted && held_[track].packets.size() < kEnoughPackets;
+    };
+    const auto is_full = [this](Track track) { return fill(track) >= 1; };
+    return !ended_ && std::ranges::any_of(kTracks, is_short) &&
+           std::ranges::none_of(kTracks, is_full);
+}
+
+double PacketReader::fill(Track track) const {
+    const Held& held = held_[track];
+    return std::max(static_cast<double>(held.packets.size()) / kMaxPackets[track],
+                    static_cast<double>(held.bytes) / kMaxBytes);
+}
+
+}  // namespace tindral::plugin

@@ -1,0 +1,95 @@
+#include "castway/playback/video_decoder.hpp"
+
+#include <cstring>
+
+#include "castway/playback/player_log.hpp"
+#include "sdk/text.hpp"
+
+namespace tindral::plugin {
+namespace {
+
+/// The scaler's fast paths work in blocks of up to this many bytes, and need room for whole blocks.
+constexpr std::size_t kBlockBytes = 64;
+
+/// The scaler assumes the colours of standard-definition video unless told.
+void set_source_colours(SwsContext& scaler, AVColorSpace colours) {
+    int* from = nullptr;
+    int* to = nullptr;
+    int from_range = 0;
+    int to_range = 0;
+    int brightness = 0;
+    int contrast = 0;
+    int saturation = 0;
+    if (sws_getColorspaceDetails(&scaler, &from, &from_range, &to, &to_range, &brightness,
+                                 &contrast, &saturation) >= 0) {
+        sws_setColorspaceDetails(&scaler, sws_getCoefficients(colours), from_range, to, to_range,
+                                 brightness, contrast, saturation);
+    }
+}
+
+void scale_into(std::vector<std::uint8_t>& rgba, SwsContext& scaler, const AVFrame& frame) {
+    const std::size_t rows = frame.height;
+    const std::size_t row_bytes = static_cast<std::size_t>(frame.width) * 4;
+    const std::size_t stride = FFALIGN(row_bytes, kBlockBytes);
+    rgba.resize(stride * rows);
+
+    const std::array<std::uint8_t*, 4> planes{rgba.data()};
+    const std::array<int, 4> strides{static_cast<int>(stride)};
+    sws_scale(&scaler, frame.data, frame.linesize, 0, frame.height, planes.data(), strides.data());
+
+    // The common widths fill their blocks exactly; only the others have gaps to close.
+    for (std::size_t row = 1; stride != row_bytes && row < rows; ++row) {
+        std::memmove(&rgba[row * row_bytes], &rgba[row * stride], row_bytes);
+    }
+    rgba.resize(row_bytes * rows);
+}
+
+}  // namespace
+
+std::optional<VideoDecoder> VideoDecoder::open(const AVStream& stream, bool is_live) {
+    auto decoder = Decoder::open(stream, Track::Video, is_live);
+    if (!decoder) {
+        player_log(decoder.error());
+        return std::nullopt;
+    }
+    VideoDecoder video(*std::move(decoder));
+    const AVCodecContext& codec = video.decoder_.codec();
+    if (!video.prepare_scaler({codec.width, codec.height, codec.pix_fmt, codec.colorspace})) {
+        return std::nullopt;
+    }
+    return video;
+}
+
+bool VideoDecoder::convert(MediaFrame& out) {
+    const AVFrame& frame = decoder_.frame();
+    if (!prepare_scaler({frame.width, frame.height, frame.format, frame.colorspace})) {
+        return false;
+    }
+    scale_into(out.rgba, *scaler_, frame);
+    out.width = frame.width;
+    out.height = frame.height;
+    if (!std::exchange(first_frame_logged_, true)) {
+        player_log(sdk::format("First video frame decoded pts=%.3f size=%dx%d", out.pts, out.width,
+                               out.height));
+    }
+    return true;
+}
+
+bool VideoDecoder::prepare_scaler(const Format& format) {
+    if (format != format_) {
+        format_ = format;
+        const auto pixels = static_cast<AVPixelFormat>(format.pixels);
+        // FFmpeg ends the process when it is asked to scale from an unknown pixel format.
+        scaler_.reset(pixels == AV_PIX_FMT_NONE
+                          ? nullptr
+                          : sws_getContext(format.width, format.height, pixels, format.width,
+                                           format.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
+                                           nullptr, nullptr));
+        if (scaler_) {
+            set_source_colours(*scaler_, format.colours);
+        }
+    }
+    return scaler_ != nullptr;
+}
+
+}  // namespace tindral::plugin

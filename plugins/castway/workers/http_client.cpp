@@ -1,0 +1,110 @@
+#include "castway/workers/http_client.hpp"
+
+#include <httplib.h>
+
+#include <csignal>
+
+#include "sdk/text.hpp"
+
+namespace tindral::plugin::castway {
+namespace {
+
+using Outcome = Expected<HttpResponse, std::string>;
+
+/// Writing to a connection that the server has dropped raises SIGPIPE, which would end the host.
+/// The process's signal handling is not a plugin's to change, so this holds it off for one thread.
+class SigpipeShield {
+public:
+    SigpipeShield() {
+        sigemptyset(&sigpipe_);
+        sigaddset(&sigpipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &sigpipe_, &previous_);
+    }
+    SigpipeShield(const SigpipeShield&) = delete;
+    SigpipeShield& operator=(const SigpipeShield&) = delete;
+    ~SigpipeShield() {
+        const timespec no_wait{};
+        sigtimedwait(&sigpipe_, nullptr, &no_wait);
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+
+private:
+    sigset_t sigpipe_{};
+    sigset_t previous_{};
+};
+
+void configure(httplib::Client& client, const HttpRequest& request) {
+    client.set_connection_timeout(request.connect_timeout);
+    client.set_read_timeout(request.read_timeout);
+    client.set_write_timeout(request.write_timeout);
+    client.set_follow_location(request.follow_redirects);
+    if (!request.ca_file.empty()) {
+        client.set_ca_cert_path(request.ca_file);
+    }
+}
+
+httplib::Request to_message(const HttpRequest& request) {
+    httplib::Request message;
+    message.method = request.form ? "POST" : "GET";
+    message.path = request.path;
+    for (const auto& [name, value] : request.headers) {
+        message.set_header(name, value);  // leaves out one that holds a line break
+    }
+    if (request.form) {
+        message.set_header("Content-Type", "application/x-www-form-urlencoded");
+        message.body = *request.form;
+    }
+    return message;
+}
+
+Outcome exchange(const HttpRequest& request) {
+    httplib::Client client(request.origin);
+    if (!client.is_valid()) {
+        return unexpected("Invalid address");
+    }
+    configure(client, request);
+
+    std::string body;
+    bool too_large = false;
+    httplib::Request message = to_message(request);
+    message.content_receiver = [&](const char* bytes, std::size_t count, auto, auto) {
+        too_large = body.append(bytes, count).size() > request.max_body_bytes;
+        return !too_large;
+    };
+    const httplib::Result result = client.send(message);
+    if (!result) {
+        return unexpected(too_large ? "Response too large" : httplib::to_string(result.error()));
+    }
+    return HttpResponse{result->status, std::move(body)};
+}
+
+bool is_unreserved(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+Outcome send_http_request(const HttpRequest& request) {
+    const SigpipeShield shield;
+    try {
+        return exchange(request);
+    } catch (const std::logic_error&) {
+        // The library throws for a scheme that it lacks and for a port that overflows.
+        return unexpected("Invalid address");
+    }
+}
+
+std::string url_encode(std::string_view text) {
+    std::string encoded;
+    for (const char c : text) {
+        if (is_unreserved(c)) {
+            encoded += c;
+        } else {
+            encoded += sdk::format("%%%02X", static_cast<unsigned char>(c));
+        }
+    }
+    return encoded;
+}
+
+}  // namespace tindral::plugin::castway

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "media-common/geometry.hpp"
+#include "render/shader.hpp"
+
+namespace tindral::media {
+
+/// Draws a texture into a rectangle. Needs its OpenGL context current, also for its destruction
+/// unless it was abandoned.
+class TexturedQuad {
+public:
+    struct Draw {
+        GLuint texture = 0;
+        Rect target;  ///< in pixels
+        Size viewport;
+        Rect source = kWholeTexture;
+        std::uint32_t tint = 0xFFFFFFFF;  ///< 0xRRGGBBAA
+    };
+
+    static Expected<TexturedQuad, render::RenderError> create();
+
+    /// Logs each GL error and goes on. Leaves no program, vertex array or texture bound.
+    void draw(const Draw& what);
+
+    /// Gives the objects up without a GL call.
+    void abandon();
+
+    GLuint program() const { return program_.id(); }
+    GLuint vao() const { return vao_.get(); }
+    GLuint vbo() const { return vbo_.get(); }
+
+private:
+    explicit TexturedQuad(render::ShaderProgram program);
+
+    void use_program(const Draw& what);
+
+    render::ShaderProgram program_;
+    render::GlVertexArray vao_ = render::GlVertexArray::create();
+    render::GlBuffer vbo_ = render::GlBuffer::create();
+};
+
+}  // namespace tindral::media

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "castway/playback/media_frame.hpp"
+#include "support/test_host.hpp"
+
+namespace tindral::test {
+
+/// Stands in for the sound device and the screen, and keeps all that it hears and sees. It plays as
+/// fast as the machine allows but waits for a frame that is due, so speed makes no difference: a
+/// player that needs the clock to move before it can deliver that frame never gets to the end.
+class Audience {
+public:
+    static constexpr double kFrameRate = 30;
+
+    struct Sight {
+        double pts = 0;
+        double sound_time = 0;  ///< when it appeared
+        int width = 0;
+        int grey = 0;  ///< of its last pixel; -1 when the frame is not all of one colour
+    };
+
+    /// The player or session that is watched.
+    struct Show {
+        std::function<void(double dt)> advance;
+        std::function<double()> position;
+        std::function<const plugin::MediaFrame*()> frame;
+    };
+
+    Audience(TestHost& host, Show show) : host_(host), show_(std::move(show)) {}
+
+    /// `frames` is how many there are to wait for, at 30 a second.
+    [[nodiscard]] bool watch_until(const std::function<bool()>& over, int frames) {
+        return wait_until([&] {
+            const auto seen = std::ssize(sights);
+            const bool waiting = seen < frames && show_.position() - start_ > seen / kFrameRate;
+            step(waiting ? 0 : 0.02);
+            return over();
+        });
+    }
+
+    /// When the first and the last audible sample were played, and how long the longest pause was.
+    struct Audible {
+        double from = 0;
+        double to = 0;
+        double longest_pause = 0;
+    };
+
+    Audible audible() const {
+        Audible result;
+        bool begun = false;
+        for (std::size_t i = 0; i < sound.size(); ++i) {
+            if (std::abs(sound[i]) > 0.05F) {
+                const double time = seconds(i);
+                result.from = begun ? result.from : time;
+                result.longest_pause = std::max(result.longest_pause, begun ? time - result.to : 0);
+                result.to = time;
+                begun = true;
+            }
+        }
+        return result;
+    }
+
+    /// Forgets what went before, as is needed after a seek.
+    void begin_anew() {
+        start_ = show_.position();
+        sights.clear();
+        sound.clear();
+    }
+
+    std::vector<Sight> sights;
+    std::vector<float> sound;  ///< without the moments in which the stream was starved
+
+private:
+    static constexpr double kFloatsPerSecond = host::kSampleRate * host::kChannels;
+
+    static double seconds(std::size_t floats) { return floats / kFloatsPerSecond; }
+
+    void step(double dt) {
+        const double before = show_.position();
+        std::vector<float> played = host_.play(dt);
+        show_.advance(dt);
+        played.resize(std::lround(std::max(show_.position() - before, 0.0) * kFloatsPerSecond));
+        sound.insert(sound.end(), played.begin(), played.end());
+
+        const plugin::MediaFrame* frame = show_.frame();
+        if (frame != nullptr && frame->pts != std::exchange(last_pts_, frame->pts)) {
+            sights.push_back(
+                {frame->pts, start_ + seconds(sound.size()), frame->width, grey(*frame)});
+        }
+    }
+
+    static int grey(const plugin::MediaFrame& frame) {
+        const auto& rgba = frame.rgba;
+        EXPECT_EQ(std::ssize(rgba), frame.width * frame.height * 4);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            if (std::abs(rgba[i] - rgba[0]) > 12 || rgba[i + 3] != 255) {
+                return -1;
+            }
+        }
+        return rgba.end()[-4];
+    }
+
+    TestHost& host_;
+    Show show_;
+    double start_ = 0;
+    double last_pts_ = -1;
+};
+
+}  // namespace tindral::test

@@ -1,0 +1,227 @@
+#include "castway/playback/media_player.hpp"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <random>
+
+#include "base/files.hpp"
+#include "castway/playback/audience.hpp"
+#include "support/clips.hpp"
+#include "support/web_server.hpp"
+
+namespace tindral::plugin {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Player : public testing::Test {
+protected:
+    std::string clip(const std::string& name = "a.mp4", const test::Clip& content = {}) {
+        return test::make_clip(dir / name, content);
+    }
+
+    bool plays_to_the_end(int frames = 0) {
+        player.play();
+        return audience.watch_until([&] { return player.state() == PlayerState::Stopped; }, frames);
+    }
+
+    bool shows(int frames) {
+        player.play();
+        return audience.watch_until([&] { return std::ssize(audience.sights) >= frames; }, frames);
+    }
+
+    test::TempDir dir;
+    test::TestHost host;
+    MediaPlayer player{host.client("castway")};
+    test::Audience audience{
+        host,
+        {[this](double dt) { player.update(dt); }, [this] { return player.position(); },
+         [this] { return player.current_frame(); }}};
+};
+
+TEST_F(Player, PausesResumesAndStops) {
+    player.set_volume(-1);
+    ASSERT_TRUE(player.open(clip("a.mp4", {3, 3})));
+    EXPECT_EQ(player.file_name(), "a.mp4");
+    EXPECT_NEAR(player.duration(), 3, 0.05);
+    ASSERT_TRUE(shows(10));
+    EXPECT_EQ(audience.audible().to, 0) << "the volume was set before there was a stream";
+
+    player.pause();
+    const auto paused_at = std::pair(player.position(), player.frame_serial());
+    host.play(0.5);
+    player.update(0.5);
+    EXPECT_EQ(std::pair(player.position(), player.frame_serial()), paused_at);
+
+    player.set_volume(1);
+    ASSERT_TRUE(shows(20));
+    EXPECT_NEAR(audience.audible().from, paused_at.first, 0.005);
+
+    player.stop();
+    EXPECT_EQ(player.current_frame(), nullptr);
+    EXPECT_EQ(player.position(), 0);
+    EXPECT_THAT(host.play(0.1), testing::Each(0));
+    EXPECT_TRUE(plays_to_the_end());
+}
+
+TEST_F(Player, SeeksBetweenKeyFramesAlsoAfterTheInputWasReadToItsEnd) {
+    ASSERT_TRUE(player.open(clip("a.mp4", {2, 2})));
+    ASSERT_TRUE(shows(50));
+    player.pause();
+    player.seek(1);
+    EXPECT_EQ(player.position(), 1);
+
+    audience.begin_anew();
+    ASSERT_TRUE(plays_to_the_end(30));
+    ASSERT_EQ(audience.sights.size(), 30U);
+    EXPECT_NEAR(audience.sights[0].grey, 128, 12);
+    EXPECT_NEAR(audience.sights[0].sound_time, 1, 0.05);
+    EXPECT_NEAR(audience.audible().to, 1, 0.01);
+}
+
+TEST_F(Player, SeeksOnlyWithinAnInputThatAllowsIt) {
+    const std::string file = clip();
+    ASSERT_TRUE(player.open(MediaOpenRequest{.url = file, .seekable = false}));
+    player.play();
+    player.seek(0.5);
+    EXPECT_EQ(player.position(), 0);
+
+    ASSERT_TRUE(player.open(file));
+    player.play();
+    player.seek(120);
+    EXPECT_EQ(player.position(), player.duration());
+    EXPECT_TRUE(plays_to_the_end());
+}
+
+TEST_F(Player, DrainsTheResamplerAndTakesCoverArtForNoVideo) {
+    const std::string cover = clip("cover.mp4", {0.1, 0});
+    ASSERT_TRUE(player.open(
+        test::run_ffmpeg(dir / "song.flac", "-f lavfi -i sine=440:r=8000:d=1 -i " + cover +
+                                                " -map 0 -map 1 -vf trim=end_frame=1 -c:v png "
+                                                "-disposition:v attached_pic")));
+    EXPECT_FALSE(player.has_video());
+    ASSERT_TRUE(plays_to_the_end());
+    EXPECT_NEAR(player.position(), 1, 0.0002);
+}
+
+TEST_F(Player, KeepsTheColoursOfHighDefinitionVideo) {
+    ASSERT_TRUE(player.open(test::run_ffmpeg(
+        dir / "a.mp4",
+        "-f lavfi -i color=0x20c040:s=64x48:d=0.1,format=rgb24 -vf scale=out_color_matrix=bt709 "
+        "-pix_fmt yuv420p -colorspace bt709")));
+    ASSERT_TRUE(shows(1));
+    EXPECT_NEAR(player.current_frame()->rgba[1], 0xc0, 5);
+}
+
+TEST_F(Player, ShowsThePictureOnAHostWithoutSound) {
+    host.api.audio_out_open = nullptr;
+    ASSERT_TRUE(player.open(clip()));
+    ASSERT_TRUE(plays_to_the_end(30));
+    EXPECT_EQ(player.frame_serial(), 30U);
+    EXPECT_FALSE(player.has_audio());
+
+    ASSERT_TRUE(player.open(clip("a.m4a", {0, 0.1})));
+    player.play();
+    EXPECT_EQ(player.state(), PlayerState::Stopped);
+}
+
+TEST_F(Player, ADamagedFileFailsToOpenOrComesToAnEnd) {
+    const std::string whole = *read_file(clip("a.mp4", {.options = "-movflags faststart"}));
+    std::mt19937 random(1);
+    std::string noise(whole.size(), 0);
+    std::ranges::generate(noise, random);
+    const std::size_t half = whole.size() / 2;
+
+    for (const std::string& bytes : {noise, whole.substr(0, 100), std::string()}) {
+        EXPECT_FALSE(player.open(test::write_file(dir / "b.mp4", bytes)));
+        EXPECT_FALSE(player.is_open());
+    }
+    EXPECT_FALSE(player.open(test::write_file(dir / "b.srt", "1\n0:0:1,0 --> 0:0:2,0\nhi\n")));
+    for (const auto& bytes : {whole.substr(0, half), whole.substr(0, half) + noise.substr(half)}) {
+        ASSERT_TRUE(player.open(test::write_file(dir / "b.mp4", bytes)));
+        EXPECT_TRUE(plays_to_the_end());
+    }
+}
+
+TEST_F(Player, AResolvedAddressReachesNoLocalFile) {
+    const std::string file = clip("a.ts");
+    test::write_file(dir / "a.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile:" + file +
+                                         "\n#EXT-X-ENDLIST\n");
+    test::write_file(
+        dir / "a.mpd",
+        R"(<MPD profiles="urn:mpeg:dash:profile:isoff-on-demand:2011" type="static" )"
+        R"(mediaPresentationDuration="PT1S"><Period><AdaptationSet contentType="video">)"
+        R"(<Representation id="1"><BaseURL>file://)" +
+            file + "</BaseURL></Representation></AdaptationSet></Period></MPD>");
+    const test::WebServer server(test::serve_folder(dir.path()));
+    const auto opens = [&](const std::string& url) {
+        return player.open(castway::build_media_open_request({.url = url}, "title"));
+    };
+    for (const std::string& url : {file, "file:" + file, "concat:" + file, "cache:" + file,
+                                   server.url("/a.m3u8"), server.url("/a.mpd")}) {
+        EXPECT_FALSE(opens(url)) << url;
+    }
+    EXPECT_TRUE(opens(server.url("/a.ts")));
+    EXPECT_EQ(player.file_name(), "title");
+}
+
+TEST_F(Player, SendsTheVariantsHeadersExceptThoseWithALineBreak) {
+    clip();
+    const test::WebServer server(test::serve_folder(dir.path()));
+    const std::string evil = "x\r\nEvil: 1";
+    const auto headers_sent = [&](const castway::HttpAuthContext& http) {
+        EXPECT_TRUE(player.open({.url = server.url("/a.mp4"), .http = http}));
+        return server.requests().back().headers;
+    };
+    using testing::Pair;
+    EXPECT_THAT(headers_sent({"agent", "page", "", {{"", "nameless"}, {"A", "1"}}}),
+                testing::IsSupersetOf(
+                    {Pair("User-Agent", "agent"), Pair("Referer", "page"), Pair("A", "1")}));
+    EXPECT_FALSE(headers_sent({evil, evil, "", {{"A", evil}, {evil, "1"}}}).contains("Evil"));
+}
+
+/// Sends the first half of a clip and then goes silent or hangs up, as it does on later requests.
+class FailingServer : public Player {
+protected:
+    void TearDown() override { stalling = false; }
+
+    void serve(const httplib::Request&, httplib::Response& answer) {
+        const std::size_t amount = first_request.exchange(false) ? content.size() / 2 : 0;
+        answer.set_content_provider(content.size(), "video/mp4", [=, this](auto, auto, auto& sink) {
+            sink.write(content.data(), amount);
+            std::ignore = test::wait_until([&] { return !stalling; });
+            return false;
+        });
+    }
+
+    const std::string content = *read_file(clip("a.mp4", {4, 4, "64x48", "-movflags faststart"}));
+    std::atomic<bool> stalling = true;
+    std::atomic<bool> first_request = true;
+    test::WebServer server{std::bind_front(&FailingServer::serve, this)};
+};
+
+TEST_F(FailingServer, ADroppedConnectionEndsTheStream) {
+    stalling = false;
+    ASSERT_TRUE(player.open(server.url("/")));
+    EXPECT_TRUE(plays_to_the_end(30));
+    EXPECT_LT(player.position(), 3);
+}
+
+TEST_F(FailingServer, AStallEndsTheStreamOrFailsToOpen) {
+    const MediaOpenRequest request{.url = server.url("/"), .network_timeout = 500ms};
+    ASSERT_TRUE(player.open(request));
+    EXPECT_TRUE(plays_to_the_end(30));
+    EXPECT_FALSE(player.open(request));
+}
+
+TEST_F(FailingServer, ClosingDoesNotWaitForIt) {
+    ASSERT_TRUE(player.open({.url = server.url("/"), .network_timeout = 1h}));
+    ASSERT_TRUE(shows(30));
+    const auto start = std::chrono::steady_clock::now();
+    player.close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, test::kPatience / 3);
+}
+
+}  // namespace
+}  // namespace tindral::plugin

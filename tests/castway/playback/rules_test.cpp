@@ -1,0 +1,89 @@
+// The player's decisions that are functions of plain values.
+#include <gmock/gmock.h>
+
+#include "castway/playback/frame_queue.hpp"
+#include "castway/playback/input_options.hpp"
+#include "castway/playback/timeline.hpp"
+#include "castway/playback/variant_choice.hpp"
+
+namespace tindral::plugin::castway {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(VariantChoice, FollowsThePolicyAndNeverTakesASilentOrEmptyVariant) {
+    using enum QualityPolicy;
+    const auto full = [](int height) { return StreamVariant{.url = "u", .height = height}; };
+    const StreamVariant sound{.url = "u", .audio_only = true};
+    const StreamVariant silent{.url = "u", .height = 1080, .video_only = true};
+    const StreamVariant no_address{.height = 1080};
+    const struct {
+        QualityPolicy policy;
+        std::vector<StreamVariant> variants;
+        std::optional<int> index;
+        bool falls_back = false;
+    } cases[] = {
+        {Auto, {full(360), full(720)}, 0},
+        {Best, {silent, full(360), full(720), sound}, 2},
+        {Auto, {sound, sound, silent}, 1},
+        {Auto, {silent, no_address}, std::nullopt},
+        {P1080, {full(720), full(1080), full(1080), silent, no_address}, 2},
+        {P720, {full(1080), full(480)}, 1},
+        {P720, {full(0), full(0)}, 0, true},
+        {Audio, {sound, full(720), sound, full(1080)}, 2},
+        {Audio, {full(720)}, 0, true},
+    };
+    for (int row = 0; const auto& [policy, variants, index, falls_back] : cases) {
+        const auto choice =
+            select_variant_for_policy({.variants = variants, .default_variant_index = 0}, policy);
+        EXPECT_EQ(choice.index, index) << "row " << row;
+        EXPECT_EQ(!choice.warning.empty(), falls_back) << "row " << row++;
+    }
+}
+
+TEST(FrameQueue, DropsWhatIsLateAndPresentsOneDueFrameACall) {
+    FrameQueue frames;
+    for (const double pts : {0.7, 0.85, 0.95, 1.02, 1.05}) {
+        frames.push({.rgba = {1}, .pts = pts});
+    }
+    std::vector<double> presented;
+    for (std::optional<MediaFrame> shown; frames.present(1, 0.03, shown);) {
+        presented.push_back(shown->pts);
+    }
+    EXPECT_THAT(presented, testing::ElementsAre(0.95, 1.02));
+    EXPECT_FALSE(frames.take_spare().rgba.empty()) << "used memory comes round again";
+}
+
+TEST(Timeline, BridgesAResetClockButKeepsARealGap) {
+    Timeline timeline(100, /*may_jump=*/true);
+    const auto placed = [&](Track track, double time) {
+        return time + timeline.offset_for(track, time, 1);
+    };
+    EXPECT_EQ(placed(Track::Video, 100), 0);
+    EXPECT_EQ(placed(Track::Audio, 100.5), 0.5);
+    EXPECT_EQ(placed(Track::Video, 5000), 1);
+    EXPECT_EQ(placed(Track::Audio, 5000.5), 1.5);
+    EXPECT_EQ(placed(Track::Video, 7), 2);
+    EXPECT_EQ(placed(Track::Video, 11), 6);
+
+    EXPECT_EQ(timeline.seek(60), 160);
+    EXPECT_EQ(placed(Track::Video, 159), 59);
+}
+
+TEST(InputOptions, OnlyNetworkInputsGetTheNetworkOptions) {
+    EXPECT_THAT(input_options({.url = "/music/http.mp4"}), testing::IsEmpty());
+    for (const char* url : {"HTTPS://host/a.mp4", "/live/list.M3U8?x"}) {
+        EXPECT_EQ(input_options({.url = url})["rw_timeout"], "15000000") << url;
+    }
+}
+
+TEST(InputOptions, LiveRetriesGrowQuieterAndSlower) {
+    using testing::FieldsAre;
+    EXPECT_THAT(live_retry(3), FieldsAre(true, false, 10ms));
+    EXPECT_THAT(live_retry(4), FieldsAre(false, false, 10ms));
+    EXPECT_THAT(live_retry(500), FieldsAre(true, true, 41ms));
+    EXPECT_THAT(live_retry(1600), FieldsAre(true, false, 100ms));
+}
+
+}  // namespace
+}  // namespace tindral::plugin::castway
