@@ -5,11 +5,11 @@
 namespace tindral::sdk {
 namespace {
 
-struct ListedOperations {
-#define TINDRAL_HOST_OPERATION(name, result) decltype(TindralHostApi::name) name;
+constexpr std::size_t kListedSizes[] = {
+#define TINDRAL_HOST_OPERATION(name, result) sizeof(TindralHostApi::name),
 #include "sdk/host_operations.def"
 };
-static_assert(sizeof(ListedOperations) == sizeof(TindralHostApi),
+static_assert(std::size(kListedSizes) * kListedSizes[0] == sizeof(TindralHostApi),
               "host_operations.def must list every operation");
 
 }  // namespace

@@ -210,11 +210,9 @@ void UserInput::cycle_focus(const Window& window, bool backwards) {
     if (backwards) {
         std::ranges::reverse(stops);
     }
-    auto next = std::ranges::find(stops, window.focused_node, &Node::id);
-    if (next == stops.end() || ++next == stops.end()) {
-        next = stops.begin();
-    }
-    focus((*next)->id);
+    const auto present = std::ranges::find(stops, window.focused_node, &Node::id);
+    const bool wraps = std::distance(present, stops.end()) <= 1;
+    focus((wraps ? stops.front() : *std::next(present))->id);
 }
 
 }  // namespace tindral::host

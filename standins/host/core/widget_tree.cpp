@@ -97,6 +97,7 @@ void WidgetTree::close(int window) {
 
 std::vector<const Window*> WidgetTree::windows_front_to_back() const {
     std::vector<const Window*> order;
+    order.reserve(windows_.size());
     for (const auto& [id, window] : windows_) {
         order.push_back(&window);
     }

@@ -24,7 +24,7 @@ struct Call {
     double number(std::size_t index) const { return line[index + 1]; }
 };
 
-ScriptReply success(Json members = Json::object()) {
+ScriptReply success(const Json& members = Json::object()) {
     const std::string rest = dump_json(members);
     return {true, members.empty() ? R"({"ok":true})" : R"({"ok":true,)" + rest.substr(1)};
 }
