@@ -204,6 +204,18 @@ TEST_F(Sessions, APeerThatNeverReadsIsDroppedOnceItsQueueIsFull) {
     EXPECT_EQ(ann.logged("session_closed reason=write_error"), 1);
 }
 
+TEST_F(Sessions, WritingToAConnectionThatWasResetRaisesNoSignal) {
+    {
+        RawPeer peer = dial();
+        peer.shake_hands();
+        peer.sync();
+        ann.send(mallory.id(), "left unread, which makes the close a reset");
+        lan.tick();
+    }
+    ann.send(mallory.id(), "too late");
+    EXPECT_TRUE(lan.run_until([&] { return ann.logged("Lost connection"); }));
+}
+
 TEST_F(Sessions, ATrickleOfBytesDoesNotProlongAHandshake) {
     RawPeer peer = dial();
     peer.write(encode_frame_header({.type = FrameType::auth_hello, .payload_length = 1000}));
