@@ -153,7 +153,7 @@ void ChatApp::open_attachment(BlobId blob) {
 
 void ChatApp::note_keystroke() {
     if (!typing_) {
-        typing_.emplace();
+        typing_ = Typing{};
         send_typing_start();
     }
     typing_->last_keystroke_at = now_;

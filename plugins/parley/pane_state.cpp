@@ -33,7 +33,7 @@ std::optional<std::string> extract_json_string(const char* json, const char* key
         return std::nullopt;
     }
     std::string text;
-    while (*++at != '\0' && *at != '"') {
+    for (++at; *at != '\0' && *at != '"'; ++at) {
         text += *at == '\\' && at[1] != '\0' ? unescaped(*++at) : *at;
     }
     return *at == '"' ? std::optional(text) : std::nullopt;

@@ -41,7 +41,7 @@ struct PeerSession {
     PeerSessionState state{};
     const char* close_reason = nullptr;  ///< set with the states auth_failed and closing
 
-    std::optional<Handshake> handshake;  ///< dropped, and so wiped, when it ends either way
+    std::optional<Handshake> handshake;  ///< dropped with its secret when it ends either way
     std::string pending_hello;
     RemoteDevice peer;  ///< until established, at most the node id that was dialled
     security::SecureChannel channel;

@@ -73,7 +73,7 @@ std::optional<BlobChunk> parse_blob_chunk(std::string_view payload) {
     if (payload.size() < kChunkBytesAt) {
         return std::nullopt;
     }
-    return BlobChunk{BlobId{load_big_endian<std::uint64_t>(payload.data())},
+    return BlobChunk{BlobId{load_big_endian<std::uint64_t>(&payload.front())},
                      load_big_endian<std::uint64_t>(&payload[kChunkOffsetAt]),
                      payload.substr(kChunkBytesAt)};
 }

@@ -41,7 +41,7 @@ std::optional<fs::path> save_download(const BlobInfo& blob, const std::string& n
     const std::optional<std::string> content = read_file(blob.local_path);
     make_folders(folder);
     for (int attempt = 0; content && attempt < kMaxAttempts; ++attempt) {
-        const fs::path target = folder / candidate_name(name, blob.id, attempt);
+        fs::path target = folder / candidate_name(name, blob.id, attempt);
         // O_EXCL also refuses a link, whether or not it leads anywhere.
         const UniqueFd file = open_file(target, O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (!file && errno == EEXIST) {

@@ -153,6 +153,7 @@ void ChatPanel::rebuild_sidebar_list(std::vector<SidebarRow> rows) {
         return;
     }
     std::vector<TindralListItem> items;
+    items.reserve(rows.size());
     for (const SidebarRow& row : rows) {
         items.push_back({.id = row.id.c_str(),
                          .label = row.title.c_str(),

@@ -103,6 +103,7 @@ HeaderTexts header_texts(const ChatViewModel& model) {
 
 std::vector<SidebarRow> sidebar_rows(const ChatViewModel& model) {
     std::vector<SidebarRow> rows;
+    rows.reserve(model.conversations.size());
     for (const ConversationItem& item : model.conversations) {
         rows.push_back({.id = to_string(item.id),
                         .title = one_line(item.title),

@@ -44,7 +44,8 @@ std::optional<Frame> RawPeer::read() {
         return (frame = reader_.next()) || status != Status::Open;
     }));
     if (frame && frame->header.type == FrameType::secure_envelope) {
-        return open_secure_envelope(channel_, frame->payload).value();
+        frame = open_secure_envelope(channel_, frame->payload);
+        EXPECT_TRUE(frame);
     }
     return frame;
 }
