@@ -21,6 +21,9 @@ public:
     bool search(const SearchQuery& query, const std::string& page_token, const CancelFlag* cancel,
                 SearchPage* page, SearchError* error) const final;
 
+    /// The half of `search` that needs no network.
+    Expected<SearchPage, SearchError> parse_response(const HttpResponse& response) const;
+
 protected:
     using Json = nlohmann::json;
 
@@ -54,7 +57,6 @@ private:
 
     Expected<SearchPage, SearchError> fetch_page(HttpRequest request,
                                                  const CancelFlag* cancel) const;
-    Expected<SearchPage, SearchError> parse_response(const HttpResponse& response) const;
     SearchError classify_api_error(int status, const Json& answer) const;
     std::string describe_status(int status) const;
     std::string without_credentials(std::string text) const;

@@ -42,8 +42,9 @@ SearchResultItem read_row(const Endpoints& endpoints, const Json& hit) {
     return row;
 }
 
-/// One JSON object a line.
-SearchPage read_page(const Endpoints& endpoints, const std::string& output) {
+}  // namespace
+
+SearchPage parse_ytdlp_search(const Endpoints& endpoints, const std::string& output) {
     SearchPage page;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
@@ -54,8 +55,6 @@ SearchPage read_page(const Endpoints& endpoints, const std::string& output) {
     }
     return page;
 }
-
-}  // namespace
 
 YouTubeYtDlpSearchProvider::YouTubeYtDlpSearchProvider(Endpoints endpoints, std::string ytdlp_path,
                                                        bool use_browser_cookies,
@@ -87,7 +86,7 @@ Expected<SearchPage, SearchError> YouTubeYtDlpSearchProvider::run_search(
     if (!run.ok) {
         return unexpected(describe_failure(run));
     }
-    return read_page(endpoints_, run.stdout_text);
+    return parse_ytdlp_search(endpoints_, run.stdout_text);
 }
 
 }  // namespace tindral::plugin::castway

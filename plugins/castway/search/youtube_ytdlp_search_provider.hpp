@@ -8,6 +8,9 @@
 
 namespace tindral::plugin::castway {
 
+/// Reads what yt-dlp prints for a search: one JSON object a line.
+SearchPage parse_ytdlp_search(const Endpoints& endpoints, const std::string& output);
+
 /// Finds videos through yt-dlp, for users without an API key. It offers one page.
 class YouTubeYtDlpSearchProvider final : public ISearchProvider {
 public:
