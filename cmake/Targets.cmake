@@ -51,6 +51,7 @@ endfunction()
 add_custom_target(tests)
 add_custom_target(threaded_tests)
 add_custom_target(benchmarks)
+add_custom_target(fuzzers)
 
 function(_tindral_add_program name folder)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;NEEDS" ${ARGN})
@@ -98,4 +99,12 @@ endfunction()
 function(tindral_add_benchmark name)
     _tindral_add_program(${name} benchmarks ${ARGN})
     target_link_libraries(${name} PRIVATE bench_main)
+endfunction()
+
+# tindral_add_fuzzer(NAME libraries...)
+# Builds NAME_fuzz.cpp, which scripts/fuzz runs on corpus/NAME. Only the fuzz preset can link it.
+function(tindral_add_fuzzer name)
+    _tindral_add_program(${name}_fuzz fuzzers SOURCES fuzz.cpp ${name}_fuzz.cpp
+                         LIBRARIES test_support ${ARGN})
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
 endfunction()

@@ -1,7 +1,5 @@
 #include "media-common/video_render_surface.hpp"
 
-#include <source_location>
-
 #include "debug/gl_object_registry.hpp"
 #include "debug/logger.hpp"
 #include "render/texture.hpp"
@@ -25,11 +23,10 @@ constexpr Booking kTexture{"VideoRenderSurface/texture", GlObjectType::Texture};
 /// The host does not tell a plugin which window's context is current.
 constexpr void* kUnknownContext = nullptr;
 
-void book_creation(Booking booking, GLuint name, const void* owner,
-                   std::source_location where = std::source_location::current()) {
+void book_creation(Booking booking, GLuint name, const void* owner, int line) {
     GlObjectRegistry::instance().register_create(booking.label, booking.type, name, owner,
-                                                 "VideoRenderSurface", kUnknownContext,
-                                                 where.file_name(), static_cast<int>(where.line()));
+                                                 "VideoRenderSurface", kUnknownContext, __FILE__,
+                                                 line);
 }
 
 void book_release(Booking booking, GLuint name) {
@@ -64,9 +61,9 @@ bool VideoRenderSurface::init() {
     }
     quad_ = *std::move(quad);
     TINDRAL_LOG(Debug, Media, "VideoRenderSurface::init() shader_program=%u", quad_->program());
-    book_creation(kProgram, quad_->program(), this);
-    book_creation(kVao, quad_->vao(), this);
-    book_creation(kVbo, quad_->vbo(), this);
+    book_creation(kProgram, quad_->program(), this, __LINE__);
+    book_creation(kVao, quad_->vao(), this, __LINE__);
+    book_creation(kVbo, quad_->vbo(), this, __LINE__);
     TINDRAL_LOG(Debug, Media, "VideoRenderSurface::init() done: shader=%u vao=%u vbo=%u ctx=%p",
                 quad_->program(), quad_->vao(), quad_->vbo(), kUnknownContext);
     return true;
@@ -88,7 +85,7 @@ void VideoRenderSurface::upload_frame(const std::uint8_t* rgba, int width, int h
         release_texture();
         texture_ = render::make_rgba_texture(width, height, rgba);
         texture_size_ = size;
-        book_creation(kTexture, texture_.get(), this);
+        book_creation(kTexture, texture_.get(), this, __LINE__);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 }

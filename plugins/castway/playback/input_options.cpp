@@ -32,8 +32,8 @@ Options network_options(std::chrono::microseconds timeout) {
 std::string header_lines(const castway::HttpAuthContext& http) {
     std::string lines;
     for (const auto& [name, value] : http.headers) {
-        if (const std::string line = name + ": " + value; !name.empty() && !has_line_break(line)) {
-            lines += line + "\r\n";
+        if (!name.empty() && !has_line_break(name) && !has_line_break(value)) {
+            lines.append(name).append(": ").append(value).append("\r\n");
         }
     }
     return lines;

@@ -44,6 +44,14 @@ bool is_hls(const AVFormatContext& format) {
     return std::string_view(format.iformat->name).find("hls") != std::string_view::npos;
 }
 
+/// From a server that ignores ranges, FFmpeg reconnects by starting over. That suits a broadcast,
+/// but would repeat a file's beginning for as long as the connection keeps dropping.
+void forbid_restart_of_file(AVIOContext* source) {
+    if (source != nullptr && avio_size(source) > 0) {
+        av_opt_set_int(source, "reconnect_streamed", 0, AV_OPT_SEARCH_CHILDREN);
+    }
+}
+
 /// Damaged timestamps can be anything, so the result is held to what can safely be added up.
 std::int64_t to_ticks(double seconds) {
     constexpr double kLimit = 1e12;
@@ -56,6 +64,7 @@ bool MediaInput::open(const MediaOpenRequest& request) {
     if (!connect(request)) {
         return false;
     }
+    forbid_restart_of_file(format_->pb);
     if (avformat_find_stream_info(format_.get(), nullptr) < 0) {
         player_log("Failed to find stream info");
         return false;

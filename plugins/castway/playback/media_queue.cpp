@@ -94,6 +94,11 @@ bool MediaQueue::go_back() {
     return true;
 }
 
+void MediaQueue::go_back_to(const QueueItem& item) {
+    history_.push_front(item);
+    go_back();
+}
+
 void MediaQueue::skip_to(int index) {
     if (!is_upcoming(index)) {
         return;

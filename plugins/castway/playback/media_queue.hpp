@@ -50,6 +50,8 @@ public:
     bool advance();
     /// False when nothing has played before.
     bool go_back();
+    /// Goes back to an item as if it had played before the current one.
+    void go_back_to(const QueueItem& item);
     /// The items that are passed over count as played.
     void skip_to(int index);
 

@@ -155,16 +155,18 @@ MediaPresentationKind StreamSession::presentation_kind() const {
 }
 
 AudioPresentation StreamSession::build_audio_presentation() const {
-    const std::string& artwork_url = either(display_.artwork_url, source_.thumbnail_url);
+    static const ResolvedMediaSource kUnresolved;
+    const ResolvedMediaSource& source = source_is_for_url_ ? source_ : kUnresolved;
+    const std::string& artwork_url = either(display_.artwork_url, source.thumbnail_url);
     return {.source_name = display_.source_name,
-            .title = either(display_.title, either(source_.title, url_)),
-            .subtitle = either(display_.subtitle, source_.channel),
+            .title = either(display_.title, either(source.title, url_)),
+            .subtitle = either(display_.subtitle, source.channel),
             .artwork_url = artwork_url,
-            .uri = either(display_.uri, either(source_.webpage_url, url_)),
+            .uri = either(display_.uri, either(source.webpage_url, url_)),
             .has_artwork = !artwork_url.empty(),
             .position_seconds = playback_position(),
             .duration_seconds = playback_duration(),
-            .is_live = source_.is_live,
+            .is_live = source.is_live,
             .badge = display_.badge};
 }
 

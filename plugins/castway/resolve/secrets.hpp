@@ -13,6 +13,10 @@ namespace tindral::plugin::castway::secrets {
 
 enum class Credential { YouTubeApiKey, TwitchClientId, TwitchAppAccessToken, SoundCloudClientId };
 
+inline constexpr std::array kCredentials{Credential::YouTubeApiKey, Credential::TwitchClientId,
+                                         Credential::TwitchAppAccessToken,
+                                         Credential::SoundCloudClientId};
+
 inline constexpr const char* kVaultNamespace = "plugin/castway";
 
 /// In the order of `Credential`.

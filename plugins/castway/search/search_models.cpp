@@ -9,6 +9,16 @@ const char* search_provider_display_name(SearchProviderKind kind) {
     return row_for(kNames, kind, "Unknown");
 }
 
+std::optional<SearchProviderKind> search_provider_from_display_name(std::string_view name) {
+    using enum SearchProviderKind;
+    for (const SearchProviderKind kind : {YouTube, Twitch, SoundCloud, Spotify}) {
+        if (name == search_provider_display_name(kind)) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
 SearchProviderKind cycle_search_provider(SearchProviderKind kind) {
     using enum SearchProviderKind;
     constexpr std::array kNext{Twitch, SoundCloud, Spotify};

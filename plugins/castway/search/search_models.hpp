@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tindral::plugin::castway {
@@ -10,6 +12,7 @@ namespace tindral::plugin::castway {
 enum class SearchProviderKind : std::uint8_t { YouTube, Twitch, SoundCloud, Spotify };
 
 const char* search_provider_display_name(SearchProviderKind kind);
+std::optional<SearchProviderKind> search_provider_from_display_name(std::string_view name);
 SearchProviderKind cycle_search_provider(SearchProviderKind kind);
 
 enum class SearchResultKind : std::uint8_t {

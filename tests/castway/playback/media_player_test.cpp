@@ -148,12 +148,12 @@ TEST_F(Player, AResolvedAddressReachesNoLocalFile) {
     const std::string file = clip("a.ts");
     test::write_file(dir / "a.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile:" + file +
                                          "\n#EXT-X-ENDLIST\n");
-    test::write_file(
-        dir / "a.mpd",
-        R"(<MPD profiles="urn:mpeg:dash:profile:isoff-on-demand:2011" type="static" )"
-        R"(mediaPresentationDuration="PT1S"><Period><AdaptationSet contentType="video">)"
-        R"(<Representation id="1"><BaseURL>file://)" +
-            file + "</BaseURL></Representation></AdaptationSet></Period></MPD>");
+    test::write_file(dir / "a.mpd", R"(
+        <MPD profiles="urn:mpeg:dash:profile:isoff-live:2011" mediaPresentationDuration="PT1S"
+        type="static"><Period><AdaptationSet contentType="video"><Representation id="1">
+        <SegmentList duration="1"><SegmentURL media="file:)" +
+                                        file + R"("/></SegmentList>
+        </Representation></AdaptationSet></Period></MPD>)");
     const test::WebServer server(test::serve_folder(dir.path()));
     const auto opens = [&](const std::string& url) {
         return player.open(castway::build_media_open_request({.url = url}, "title"));
@@ -179,6 +179,21 @@ TEST_F(Player, SendsTheVariantsHeadersExceptThoseWithALineBreak) {
                 testing::IsSupersetOf(
                     {Pair("User-Agent", "agent"), Pair("Referer", "page"), Pair("A", "1")}));
     EXPECT_FALSE(headers_sent({evil, evil, "", {{"A", evil}, {evil, "1"}}}).contains("Evil"));
+}
+
+TEST_F(Player, AFileThatAServerCannotResumeIsNotStartedOver) {
+    const std::string content = *read_file(clip("a.ts", {2, 2}));
+    const test::WebServer server([&](const httplib::Request& request, httplib::Response& answer) {
+        // The only way to keep the library from honouring a range.
+        const_cast<httplib::Request&>(request).ranges.clear();
+        answer.set_content_provider(content.size(), "video/mp2t", [&](auto, auto, auto& sink) {
+            sink.write(content.data(), content.size() / 2);
+            return false;
+        });
+    });
+    ASSERT_TRUE(player.open(server.url("/")));
+    EXPECT_TRUE(plays_to_the_end());
+    EXPECT_LT(player.position(), 1.5);
 }
 
 /// Sends the first half of a clip and then goes silent or hangs up, as it does on later requests.

@@ -1,0 +1,135 @@
+#include <algorithm>
+#include <list>
+#include <numeric>
+
+#include "bench/support/report.hpp"
+#include "parley/net/chat_session.hpp"
+#include "parley/protocol/beacon.hpp"
+#include "parley/support/chat_user.hpp"
+#include "parley/support/raw_peer.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+constexpr int kPeers = 32;
+constexpr int kFramesPerBeacon = 120;
+
+double ms_of(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double percentile(std::vector<double> samples, double share) {
+    std::ranges::sort(samples);
+    return samples[static_cast<std::size_t>(share * static_cast<double>(samples.size() - 1))];
+}
+
+/// Announces itself and answers, but dials nobody.
+struct QuietPeer : TestIdentity {
+    explicit QuietPeer(int number) : frames(number) {
+        config = {.username = "peer " + std::to_string(number), .node_id = id()};
+        sessions.set_identity(&identity, client);
+        sessions.init(0);
+    }
+
+    void tick() {
+        if (frames++ % kFramesPerBeacon == 0) {
+            broadcast_datagram(encode_beacon({id(), config.username, sessions.actual_tcp_port(),
+                                              kOwnCapabilities, identity.short_fingerprint()}));
+        }
+        sessions.tick(kFrame, config);
+    }
+
+    int frames;
+    ChatRuntimeConfig config;
+    ChatSessionManager sessions;
+};
+
+void idle_frame(benchmark::State& state) {
+    ChatUser user("Ann");
+    std::list<QuietPeer> peers;
+    while (peers.size() < kPeers) {
+        peers.emplace_back(peers.size());
+    }
+    const auto frame_ms = [&] {
+        std::ranges::for_each(peers, &QuietPeer::tick);
+        return ms_of([&] { user.app->on_frame(kFrame); });
+    };
+    const auto all_connected = [&] {
+        return std::ranges::all_of(
+            peers, [](const QuietPeer& peer) { return peer.sessions.connected_count() == 1; });
+    };
+    for (int frame = 0; frame < 2 * kFramesPerBeacon; ++frame) {
+        frame_ms();
+    }
+    user.decide("peer 0", "Trust");
+    for (std::size_t row = 0; row < ChatState::kMaxTranscriptRows; ++row) {
+        user.say("A message of ordinary length, number " + std::to_string(row));
+        frame_ms();
+    }
+
+    const int& writes = user.count_widget_writes();
+    std::vector<double> times;
+    while (state.KeepRunning()) {
+        times.push_back(frame_ms());
+    }
+    if (!all_connected()) {
+        return state.SkipWithError("not every peer was connected");
+    }
+    bench::report({.name = "parley: idle frame, 32 peers and 512 rows, mean",
+                   .value = std::reduce(times.begin(), times.end()) / times.size(),
+                   .unit = "ms",
+                   .at_most = 1});
+    bench::report({"parley: idle frame, 99th percentile", percentile(times, 0.99), "ms"});
+    bench::report({.name = "parley: widget changes in those frames",
+                   .value = 1.0 * writes,
+                   .unit = "calls",
+                   .at_most = 0});
+}
+BENCHMARK(idle_frame)->Iterations(3600);
+
+/// Fills the history with two conversations, "1" and "2", whose messages alternate.
+void store_messages(ChatUser& user, std::uint64_t count) {
+    const test::ScopedEnv home("HOME", user.home.path());
+    ChatStore store;
+    store.open(default_db_path(NodeId::None));
+    sql::Transaction transaction(store.database());
+    for (std::uint64_t number = 0; number < count; ++number) {
+        const ConversationId conversation{1 + number % 2};
+        store.upsert_conversation({.id = conversation, .title = to_string(conversation)});
+        store.save_message({.id = random_id<MessageId>(),
+                            .conversation = conversation,
+                            .sender_name = "Bob",
+                            .timestamp_ms = 1 + number,
+                            .parts = {TextPart{"A message of ordinary length"}}});
+    }
+    transaction.commit();
+}
+
+void select_conversation(benchmark::State& state) {
+    const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+    ChatUser few("Ann", make_null_transport);
+    ChatUser many("Ann", make_null_transport);
+    few.restart([&] { store_messages(few, 1'000); });
+    many.restart([&] { store_messages(many, 100'000); });
+
+    std::vector<double> few_ms;
+    std::vector<double> many_ms;
+    while (state.KeepRunning()) {
+        for (const char* title : {"1", "2"}) {
+            few_ms.push_back(ms_of([&] { few.select(title); }));
+            many_ms.push_back(ms_of([&] { many.select(title); }));
+        }
+    }
+    bench::report({.name = "parley: selecting, 100,000 messages against 1,000",
+                   .value = percentile(many_ms, 0.5),
+                   .unit = "ms",
+                   .baseline = percentile(few_ms, 0.5),
+                   .at_most = 2});
+}
+BENCHMARK(select_conversation)->Iterations(25);
+
+}  // namespace
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,147 @@
+#include "castway/pane_state.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/json.hpp"
+#include "sdk/json.hpp"
+#include "sdk/text.hpp"
+
+namespace tindral::plugin::castway {
+namespace {
+
+namespace json = sdk::json;
+
+std::string json_string(std::string_view text) {
+    return dump_json(Json(text));
+}
+
+std::string write_item(const QueueItem& item) {
+    json::Builder members;
+    members.add("provider", static_cast<int>(item.provider));
+    members.add_raw("uri", json_string(item.uri));
+    members.add_raw("title", json_string(item.title));
+    members.add_raw("subtitle", json_string(item.subtitle));
+    members.add("duration_ms", item.duration_ms);
+    members.add("is_live", item.is_live);
+    return members.document();
+}
+
+std::string write_items(const MediaQueue& queue) {
+    std::string elements = queue.has_current() ? write_item(*queue.current()) : "";
+    for (const QueueItem& item : queue.upcoming()) {
+        elements += (elements.empty() ? "" : ",") + write_item(item);
+    }
+    return "[" + elements + "]";
+}
+
+/// Takes the string that `text` begins with off it, and gives it as strict JSON. Earlier versions
+/// wrote control characters and bytes that are not UTF-8 as they were.
+std::string take_string(std::string_view& text) {
+    std::string strict = "\"";
+    text.remove_prefix(1);
+    while (!text.empty()) {
+        const std::size_t run = std::min(text.find_first_of("\"\\"), text.size());
+        const std::string escaped = json_string(text.substr(0, run));
+        strict.append(escaped, 1, escaped.size() - 2);
+        text.remove_prefix(run);
+
+        const std::string_view mark = text.substr(0, text.starts_with('\\') ? 2 : 1);
+        strict += mark;
+        text.remove_prefix(mark.size());
+        if (mark == "\"") {
+            break;
+        }
+    }
+    return strict;
+}
+
+/// The string or array that `text` begins with, whatever follows it; null when it is broken.
+Json read_leading_value(std::string_view text) {
+    std::string strict;
+    int depth = 0;
+    while (!text.empty() && (strict.empty() || depth > 0)) {
+        if (text.front() == '"') {
+            strict += take_string(text);
+        } else {
+            depth += (text.front() == '[' ? 1 : 0) - (text.front() == ']' ? 1 : 0);
+            strict += text.front();
+            text.remove_prefix(1);
+        }
+    }
+    return parse_json(strict).value_or(Json());
+}
+
+std::string read_url(const char* text) {
+    return json_as<std::string>(read_leading_value(sdk::or_empty(json::find_value(text, "url"))))
+        .value_or(json::get_string(text, "url", ""));
+}
+
+float read_volume(const char* text) {
+    const float volume = json::get_number(text, "volume").value_or(1);
+    return std::isnan(volume) ? 1 : std::clamp(volume, 0.0F, 1.0F);
+}
+
+QueueItem read_item(const Json& element) {
+    const int provider =
+        member_or(element, "provider", member_or(element, "provider", false) ? 1 : 0);
+    return {.provider = static_cast<SearchProviderKind>(provider),
+            .uri = member_or(element, "uri", ""),
+            .title = member_or(element, "title", ""),
+            .subtitle = member_or(element, "subtitle", ""),
+            .duration_ms = member_or<std::int32_t>(element, "duration_ms", 0),
+            .is_live = member_or(element, "is_live", false)};
+}
+
+void restore_items(std::string_view text, MediaQueue& queue) {
+    const std::size_t key = text.find(R"("queue":[)");
+    if (key == std::string_view::npos) {
+        return;
+    }
+    bool first = true;
+    for (const Json& element : read_leading_value(text.substr(text.find('[', key)))) {
+        if (element.is_object()) {
+            queue.enqueue(read_item(element));
+            if (std::exchange(first, false)) {
+                queue.advance();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::string save_pane_state(const StreamSession& session, const SearchSession& search,
+                            const MediaQueue& queue) {
+    json::Builder members;
+    members.add_raw("url", json_string(session.url()));
+    members.add("volume", session.volume());
+    members.add("quality", quality_policy_name(session.quality_policy()));
+    members.add("search_provider", search_provider_display_name(search.provider()));
+    members.add("repeat_mode", static_cast<int>(queue.repeat_mode()));
+    members.add("shuffle", queue.shuffle_enabled());
+    members.add_raw("queue", write_items(queue));
+    return members.document();
+}
+
+void restore_pane_state(const char* text, StreamSession& session, SearchSession& search,
+                        MediaQueue& queue) {
+    session.set_volume(read_volume(text));
+    session.set_quality_policy(quality_policy_from_string(json::get_string(text, "quality", "")));
+    if (const auto kind =
+            search_provider_from_display_name(json::get_string(text, "search_provider", ""))) {
+        search.set_provider(*kind);
+    }
+    if (const std::string url = read_url(text); !url.empty()) {
+        session.set_url(url);
+    }
+    queue.set_repeat_mode(static_cast<int>(
+        std::strtol(sdk::or_empty(json::find_value(text, "repeat_mode")), nullptr, 10)));
+    restore_items(text, queue);
+    if (json::get_bool(text, "shuffle", false)) {
+        queue.set_shuffle_enabled(true);
+    }
+}
+
+}  // namespace tindral::plugin::castway

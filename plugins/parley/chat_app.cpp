@@ -1,0 +1,215 @@
+#include "parley/chat_app.hpp"
+
+#include <algorithm>
+
+#include "parley/chat_config.hpp"
+#include "parley/pane_state.hpp"
+#include "sdk/callback.hpp"
+#include "sdk/text.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+using sdk::method;
+
+constexpr const char* kThemeChanged = "theme.changed";
+
+/// For a device without an identity; the same for the life of the process.
+NodeId fallback_node_id() {
+    static const auto id = random_id<NodeId>();
+    return id;
+}
+
+}  // namespace
+
+ChatApp::ChatApp(TindralHost* host, std::unique_ptr<IChatTransport> transport)
+    : host_(host, kPluginId), transport_(std::move(transport)) {}
+
+void ChatApp::init() {
+    load_config();
+    init_identity();
+    register_actions();
+    open_stores();
+    trust_.open();
+    start_transport();
+    host_.subscribe_event(kThemeChanged, method<&ChatApp::on_theme_changed>, this);
+    host_.log_info("Parley initialized");
+}
+
+void ChatApp::shutdown() {
+    host_.unsubscribe_event(kThemeChanged, this);
+    stop_typing();
+    transport_->stop();
+    save_current_draft();
+    blob_store_.close_all_pending();
+    store_.close();
+    trust_.close();
+    username_dialog_.close();
+    peer_dialog_.close();
+    panel_.close();
+    view_.destroy_gl();
+    persist_config();
+}
+
+void ChatApp::on_frame(Seconds dt) {
+    now_ += dt;
+    apply_saved_username();
+    transport_->tick(dt);
+    state_.clear_expired_typing(now_);
+    keep_typing_alive();
+    opener_.reap();
+    if (Conversation* read = state_.selected_conversation(); read != nullptr && panel_.is_open()) {
+        set_unread(*read, 0);
+    }
+    refresh_panel();
+    refresh_peer_dialog();
+}
+
+void ChatApp::load_config() {
+    state_.runtime_config =
+        load_runtime_config_from_json(sdk::or_empty(host_.config_get(kPluginId)));
+}
+
+void ChatApp::persist_config() const {
+    const char* existing = sdk::or_empty(host_.config_get(kPluginId));
+    host_.config_set(build_persist_json(state_.runtime_config, existing), TINDRAL_CONFIG_WRITE_NOW);
+}
+
+void ChatApp::init_identity() {
+    identity_.init(host_);
+    ChatRuntimeConfig& config = state_.runtime_config;
+    config.node_id =
+        identity_.available() ? NodeId{identity_.device().node_id} : fallback_node_id();
+    config.fingerprint = identity_.short_fingerprint();
+    state_.identity_available = identity_.available();
+    state_.identity_fingerprint = config.fingerprint;
+    host_.log_info("Identity: " + (identity_.available() ? config.fingerprint
+                                                         : "unavailable (using fallback node_id)"));
+}
+
+void ChatApp::register_actions() {
+    struct Action {
+        const char* id;
+        const char* label;
+        TindralActionFn run;
+    };
+    static constexpr Action kActions[] = {
+        {"parley.toggle_panel", "Toggle Parley panel", method<&ChatApp::on_toggle_panel>},
+        {"parley.compose", "Focus Parley composer", method<&ChatApp::open_panel>},
+        {"parley.send_clipboard", "Send clipboard text to Parley",
+         method<&ChatApp::on_send_clipboard>},
+        {"parley.clear_history", "Clear Parley transcript", method<&ChatApp::on_clear_history>},
+        {"parley.add_demo_peer", "Add a demo peer to the Parley",
+         method<&ChatApp::on_add_demo_peer>},
+        {"parley.attach_file", "Attach a file to the current chat",
+         method<&ChatApp::on_attach_file>},
+    };
+    for (const Action& action : kActions) {
+        host_.register_action(action.id, action.label, action.run, this);
+    }
+}
+
+void ChatApp::open_stores() {
+    const std::filesystem::path path = default_db_path(state_.runtime_config.node_id);
+    if (!store_.open(path) || !store_.init_schema()) {
+        store_.close();
+        return host_.log_info("Failed to open store: " + path.string());
+    }
+    host_.log_info("Store opened: " + path.string());
+
+    const std::string blob_folder = (path.parent_path() / path.stem()).string() + "_blobs";
+    const bool has_blobs = blob_store_.init(store_.database(), blob_folder);
+    host_.log_info(has_blobs ? "Blob store opened: " + blob_folder : "Failed to init blob store");
+
+    state_.conversations = store_.load_conversations();
+    if (!state_.conversations.empty()) {
+        show_conversation(state_.conversations.front().id);
+    }
+}
+
+void ChatApp::start_transport() {
+    transport_->set_identity(&identity_, host_);
+    transport_->set_trust_store(&trust_.store());
+    transport_->set_trusted_once_set(&trust_.trusted_once());
+    transport_->set_blob_store(&blob_store_);
+
+    TransportCallbacks callbacks{
+        .on_message = std::bind_front(&ChatApp::on_message, this),
+        .on_ephemeral =
+            [this](const EphemeralEvent& event) {
+                std::visit([this](const auto& held) { on_event(held); }, event);
+            },
+        .on_peers = std::bind_front(&ChatApp::on_peers, this),
+        .on_log = std::bind_front(&sdk::Host::log_info, host_),
+    };
+    const ChatRuntimeConfig& config = state_.runtime_config;
+    host_.log_info(sdk::format("starting transport node_id=%s udp=%u tcp=%u",
+                               to_string(config.node_id).c_str(), config.udp_port,
+                               config.tcp_port));
+    const bool started = transport_->start(config, std::move(callbacks));
+    host_.log_info(started ? "transport started OK" : "transport start FAILED");
+}
+
+void ChatApp::open_panel() {
+    panel_.open();
+    refresh_panel();
+}
+
+void ChatApp::on_toggle_panel() {
+    if (panel_.is_open()) {
+        panel_.close();
+    } else {
+        open_panel();
+    }
+}
+
+void ChatApp::refresh_panel() {
+    state_.panel_attached = state_.focused = panel_.is_open();
+    if (state_.panel_attached) {
+        panel_.refresh_widget_tree(state_, composer_.text());
+    }
+}
+
+void ChatApp::on_username_edit() {
+    username_dialog_.open(state_.runtime_config.username);
+}
+
+void ChatApp::apply_saved_username() {
+    if (const std::optional<std::string> typed = username_dialog_.take_saved()) {
+        state_.runtime_config.username = sanitize_username(*typed);
+        persist_config();
+        transport_->update_runtime_config(state_.runtime_config);
+        username_dialog_.close();
+    }
+}
+
+void ChatApp::notify(const std::string& message, const char* level, int seconds) const {
+    host_.notify("Parley", message, level, seconds, 0);
+}
+
+const char* ChatApp::save_pane_state(int pane) {
+    if (panel_.is_open() && pane != 0) {
+        pane_state_json_ = encode_pane_state(state_.runtime_config.room, state_.scroll_offset(),
+                                             composer_.draft());
+    }
+    return pane_state_json_.c_str();
+}
+
+void ChatApp::restore_pane_state(const char* json) {
+    const PaneState saved = decode_pane_state(json);
+    if (saved.draft && saved.draft->text != composer_.text()) {
+        // The start selects the latest conversation, but the draft may be meant for another peer.
+        const auto owner =
+            std::ranges::find(state_.conversations, *saved.draft, &Conversation::draft);
+        if (owner != state_.conversations.end()) {
+            select_conversation(owner->id);
+        }
+    }
+    if (saved.draft) {
+        composer_.load(*saved.draft);
+    }
+    state_.runtime_config.room = saved.room.value_or(state_.runtime_config.room);
+    state_.set_scroll_offset(saved.scroll_offset.value_or(state_.scroll_offset()));
+}
+
+}  // namespace tindral::plugin::parley

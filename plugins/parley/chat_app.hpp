@@ -1,0 +1,136 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/child_process.hpp"
+#include "parley/net/chat_transport.hpp"
+#include "parley/storage/chat_store.hpp"
+#include "parley/storage/preview_generator.hpp"
+#include "parley/trust_keeper.hpp"
+#include "parley/ui/chat_panel.hpp"
+#include "parley/ui/composer.hpp"
+#include "parley/ui/peer_dialog.hpp"
+#include "parley/ui/username_dialog.hpp"
+
+namespace tindral::plugin::parley {
+
+inline constexpr const char* kPluginId = "parley";
+
+/// The chat plugin from start to shut-down. It owns the state, the stores, the transport and the
+/// panel, and carries what happens in one to the others, all on the host's thread.
+class ChatApp final : private ChatCommands {
+public:
+    /// Beyond this many, conversations in which nothing was ever written go when their peer does.
+    /// Each beacon makes one, and anybody can send beacons.
+    static constexpr std::size_t kMaxIdleConversations = 256;
+
+    ChatApp(TindralHost* host, std::unique_ptr<IChatTransport> transport);
+    ChatApp(const ChatApp&) = delete;
+    ChatApp& operator=(const ChatApp&) = delete;
+
+    /// A step that fails is logged, and the chat goes on without what it would have given.
+    void init();
+    void shutdown();
+    void on_frame(Seconds dt);
+
+    void open_panel();
+    /// Valid until the next call.
+    const char* save_pane_state(int pane);
+    void restore_pane_state(const char* json);
+
+private:
+    /// The typing notice that is outstanding.
+    struct Typing {
+        Seconds last_keystroke_at{};
+        Seconds last_start_at{};
+    };
+
+    // chat_app.cpp: life cycle
+    void load_config();
+    void persist_config() const;
+    void init_identity();
+    void register_actions();
+    void open_stores();
+    void start_transport();
+    void on_theme_changed() {}
+    void on_toggle_panel();
+    void on_username_edit() override;
+    void apply_saved_username();
+    void refresh_panel();
+    void notify(const std::string& message, const char* level, int seconds) const;
+
+    // chat_app_composer.cpp: writing and sending
+    void on_composer_change(const char* text) override;
+    void on_composer_paste() override;
+    void on_composer_send() override;
+    void on_send_clipboard();
+    void on_attach_file() override;
+    void on_file_drop(int panel, const TindralPanelDropEvent* event) override;
+    void open_attachment(BlobId blob) override;
+    void send_attachment_message(const std::string& path);
+    std::optional<BlobInfo> import_attachment(const std::string& path);
+    MessageId post(ContentPart part, const std::string& preview);
+    void save_current_draft();
+    void note_keystroke();
+    void keep_typing_alive();
+    void send_typing_start();
+    void stop_typing();
+
+    // chat_app_commands.cpp: conversations and peers
+    void on_sidebar_select(int row) override;
+    void select_conversation(ConversationId id);
+    void show_conversation(ConversationId id);
+    ChatMessage stored_row(const Message& message) const;
+    void show_preview(BlobId blob);
+    void set_unread(Conversation& conversation, std::uint32_t count);
+    void note_last_message(Conversation& conversation, std::uint64_t time_ms, std::string preview);
+    void on_clear_history();
+    void delete_selected_conversation() override;
+    void delete_conversation(ConversationId id);
+    void on_add_demo_peer();
+    void on_peer_details() override;
+    void refresh_peer_dialog();
+    PeerSummary peer_for(NodeId node) const;
+    void execute_trust_action(TrustAction action, NodeId node) override;
+    void execute_permission_action(PermissionAction action, NodeId node) override;
+
+    // chat_app_transport.cpp: what the network reports
+    void on_message(Message message);
+    void receive_message(Message message);
+    void on_event(const TypingStartEvent& event);
+    void on_event(const TypingStopEvent& event);
+    void on_event(const PresenceUpdateEvent& /*event*/) {}
+    void on_event(const TransferProgressEvent& event);
+    void on_event(const TransferCompleteEvent& event);
+    void on_event(const TransferFailedEvent& event);
+    void deliver_download(const BlobInfo& blob) const;
+    void on_peers(std::vector<PeerSummary> peers);
+    void list_conversation_with(const PeerSummary& peer);
+    void drop_idle_conversations();
+
+    sdk::Host host_;
+    ChatState state_;
+    ChatIdentity identity_;
+    ChatStore store_;
+    BlobStore blob_store_;
+    PreviewGenerator previews_{blob_store_};
+    TrustKeeper trust_{host_};
+    std::unique_ptr<IChatTransport> transport_;
+    DesktopOpener opener_;
+
+    ChatView view_;
+    ChatPanel panel_{host_, view_, *this};
+    UsernameDialog username_dialog_{host_};
+    PeerDialog peer_dialog_{host_, *this};
+    Composer composer_;
+    std::string pane_state_json_ = "{}";
+
+    Seconds now_{};
+    std::optional<Typing> typing_;
+    std::uint64_t last_post_ms_ = 0;
+};
+
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,187 @@
+#include <algorithm>
+#include <span>
+
+#include "parley/chat_app.hpp"
+#include "parley/storage/paths.hpp"
+#include "sdk/text.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+constexpr Seconds kTypingPause{4};
+constexpr Seconds kTypingRepeat{2};
+
+ContentPart part_for(const BlobInfo& blob) {
+    const AttachmentPart file{.blob_id = blob.id, .mime = blob.mime_type, .size = blob.byte_size};
+    if (blob.mime_type == "image/gif") {
+        return GifPart{file, blob.filename};
+    }
+    if (blob.mime_type.starts_with("image/")) {
+        return ImagePart{file, blob.filename};
+    }
+    return FilePart{file, blob.filename};
+}
+
+}  // namespace
+
+void ChatApp::on_composer_change(const char* text) {
+    composer_.set_text(sdk::or_empty(text));
+    panel_.note_composer_shows(composer_.text());
+    note_keystroke();
+}
+
+void ChatApp::on_composer_paste() {
+    const std::string text = sdk::or_empty(host_.clipboard_get_text());
+    if (!text.empty()) {
+        composer_.insert(text);
+        note_keystroke();
+        panel_.request_composer_focus();
+        refresh_panel();
+    }
+}
+
+void ChatApp::on_composer_send() {
+    if (composer_.is_blank() || state_.selected_conversation() == nullptr) {
+        return;
+    }
+    post(TextPart{composer_.text()}, composer_.text());
+    composer_ = {};
+    save_current_draft();
+    state_.set_scroll_offset(0);
+    stop_typing();
+}
+
+void ChatApp::on_send_clipboard() {
+    const std::string text = sdk::or_empty(host_.clipboard_get_text());
+    if (text.empty()) {
+        notify("Clipboard is empty", "warn", 2);
+    } else if (state_.selected_conversation() != nullptr) {
+        post(TextPart{text}, text);
+    }
+}
+
+/// Stores, shows and sends a message in the selected conversation, which must exist.
+MessageId ChatApp::post(ContentPart part, const std::string& preview) {
+    const ChatRuntimeConfig& config = state_.runtime_config;
+    // History is ordered by time, so two messages must not share a millisecond.
+    last_post_ms_ = std::max<std::uint64_t>(wall_clock_ms(), last_post_ms_ + 1);
+    const Message message{.id = random_id<MessageId>(),
+                          .conversation = state_.selected_conversation_id(),
+                          .sender = config.node_id,
+                          .sender_name = config.username,
+                          .timestamp_ms = last_post_ms_,
+                          .parts = {std::move(part)}};
+
+    store_.save_message(message);
+    state_.append_message(to_chat_message(message, config.node_id));
+    note_last_message(*state_.selected_conversation(), message.timestamp_ms, preview);
+    panel_.request_composer_focus();
+    panel_.request_scroll_to_end();
+    transport_->send_message(message);
+    return message.id;
+}
+
+void ChatApp::save_current_draft() {
+    if (Conversation* conversation = state_.selected_conversation()) {
+        conversation->draft = composer_.draft();
+        store_.save_draft(conversation->id, conversation->draft);
+    }
+}
+
+void ChatApp::on_attach_file() {
+    host_.log_info("attach_file: use drag-and-drop for now");
+}
+
+void ChatApp::on_file_drop(int /*panel*/, const TindralPanelDropEvent* event) {
+    if (event == nullptr || event->path_count <= 0) {
+        return;
+    }
+    if (state_.selected_conversation() == nullptr) {
+        return host_.log_info("file drop ignored: no conversation selected");
+    }
+    for (const char* path : std::span(event->paths, event->path_count)) {
+        if (path != nullptr) {
+            send_attachment_message(path);
+        }
+    }
+}
+
+void ChatApp::send_attachment_message(const std::string& path) {
+    const std::optional<BlobInfo> blob = import_attachment(path);
+    if (!blob) {
+        return;
+    }
+    const ConversationId conversation = state_.selected_conversation_id();
+    const MessageId message = post(part_for(*blob), blob->filename);
+    state_.update_attachment_status(blob->id, AttachmentStatus::Uploading);
+    show_preview(blob->id);
+    transport_->begin_blob_upload(peer_of(conversation), conversation, message, blob->filename,
+                                  *blob);
+    host_.log_info("attachment sent: " + blob->filename);
+}
+
+std::optional<BlobInfo> ChatApp::import_attachment(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size == 0 || ::access(path.c_str(), R_OK) != 0) {
+        host_.log_info("cannot read file: " + path);
+        return std::nullopt;
+    }
+    if (size > kMaxBlobSize) {
+        const std::string name(last_path_component(path));
+        host_.log_info("attachment too large: " + name + " (" + std::to_string(size) + " bytes)");
+        notify("File too large: " + name, "warn", 3);
+        return std::nullopt;
+    }
+    std::optional<BlobInfo> blob = blob_store_.import_local_file(path);
+    if (!blob) {
+        host_.log_info("blob import failed: " + path);
+    }
+    return blob;
+}
+
+void ChatApp::open_attachment(BlobId blob) {
+    const std::optional<BlobInfo> info = blob_store_.get_info(blob);
+    if (!info) {
+        host_.log_info("click-to-open: blob not found");
+    } else if (!info->available()) {
+        host_.log_info("click-to-open: blob not available");
+    } else if (!opener_.open(info->local_path)) {
+        host_.log_info("click-to-open failed: " + info->local_path);
+    }
+}
+
+void ChatApp::note_keystroke() {
+    if (!typing_) {
+        typing_ = Typing{};
+        send_typing_start();
+    }
+    typing_->last_keystroke_at = now_;
+}
+
+void ChatApp::keep_typing_alive() {
+    if (typing_ && now_ - typing_->last_keystroke_at >= kTypingPause) {
+        stop_typing();
+    } else if (typing_ && now_ - typing_->last_start_at >= kTypingRepeat) {
+        send_typing_start();
+    }
+}
+
+void ChatApp::send_typing_start() {
+    typing_->last_start_at = now_;
+    const ChatRuntimeConfig& config = state_.runtime_config;
+    if (const Conversation* conversation = state_.selected_conversation()) {
+        transport_->send_ephemeral(
+            TypingStartEvent{config.node_id, conversation->id, config.username});
+    }
+}
+
+void ChatApp::stop_typing() {
+    const Conversation* conversation = state_.selected_conversation();
+    if (std::exchange(typing_, std::nullopt) && conversation != nullptr) {
+        transport_->send_ephemeral(
+            TypingStopEvent{state_.runtime_config.node_id, conversation->id});
+    }
+}
+
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,136 @@
+#include "parley/chat_app.hpp"
+#include "parley/storage/downloads.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+/// Outlasts the sender's repeats, so only a lost stop notice lets it run out.
+constexpr Seconds kTypingShownFor{5};
+constexpr int kDownloadNoticeSeconds = 5;
+
+std::string title_for(const std::string& name) {
+    return name.empty() ? "unknown" : name;
+}
+
+std::string outcome(bool ok) {
+    return ok ? " ok=1" : " ok=0";
+}
+
+}  // namespace
+
+void ChatApp::on_message(Message message) {
+    if (message.kind == MessageKind::System) {
+        host_.log_info("transport: " + message_text(message));
+    } else if (message.sender == state_.runtime_config.node_id) {
+        store_.mark_message_delivery(message.id, message.delivery);
+        state_.update_message_delivery(message.id, message.delivery);
+    } else {
+        receive_message(std::move(message));
+    }
+}
+
+void ChatApp::receive_message(Message message) {
+    const ConversationId id = message.conversation = conversation_with(message.sender);
+    Conversation& conversation =
+        state_.ensure_conversation(id, message.sender, title_for(message.sender_name));
+    if (conversation.created_at_ms == 0) {
+        conversation.created_at_ms = conversation.updated_at_ms = message.timestamp_ms;
+    }
+    host_.log_info("upsert conv " + to_string(id) +
+                   outcome(store_.upsert_conversation(conversation)));
+    host_.log_info("save_message id=" + to_string(message.id) + " conv=" + to_string(id) +
+                   outcome(store_.save_message(message)));
+    note_last_message(conversation, message.timestamp_ms, message_text(message));
+
+    if (id == state_.selected_conversation_id()) {
+        state_.append_message(to_chat_message(message, state_.runtime_config.node_id));
+        panel_.request_scroll_to_end();
+    } else {
+        set_unread(conversation, conversation.unread_count + 1);
+    }
+}
+
+void ChatApp::on_event(const TypingStartEvent& event) {
+    state_.set_conversation_typing(conversation_with(event.from), event.name,
+                                   now_ + kTypingShownFor);
+}
+
+void ChatApp::on_event(const TypingStopEvent& event) {
+    state_.clear_conversation_typing(conversation_with(event.from));
+}
+
+void ChatApp::on_event(const TransferProgressEvent& event) {
+    const auto total = static_cast<double>(event.bytes_total);
+    state_.update_attachment_progress(
+        event.blob, total > 0 ? static_cast<double>(event.bytes_done) / total : 0);
+}
+
+void ChatApp::on_event(const TransferFailedEvent& event) {
+    state_.update_attachment_status(event.blob, AttachmentStatus::Failed);
+    host_.log_info("transfer failed: " + event.reason);
+}
+
+void ChatApp::on_event(const TransferCompleteEvent& event) {
+    state_.update_attachment_status(event.blob, AttachmentStatus::None);
+    const std::optional<BlobInfo> blob = blob_store_.get_info(event.blob);
+    const bool received = blob && blob->status == BlobStatus::Complete;
+    if (received) {
+        deliver_download(*blob);
+        show_preview(blob->id);
+    }
+}
+
+void ChatApp::deliver_download(const BlobInfo& blob) const {
+    const std::optional<std::string> name = download_name(blob.filename);
+    const std::filesystem::path folder = downloads_folder();
+    if (const auto target = name ? save_download(blob, *name, folder) : std::nullopt) {
+        notify("Received: " + *name + "\n" + target->string(), "info", kDownloadNoticeSeconds);
+    } else {
+        notify(
+            "Could not save " + name.value_or("a file without a name") + " in " + folder.string(),
+            "warn", kDownloadNoticeSeconds);
+    }
+}
+
+void ChatApp::on_peers(std::vector<PeerSummary> peers) {
+    for (const NodeId node : trust_.review(peers, state_.runtime_config.unknown_peer_policy)) {
+        transport_->disconnect_peer(node);
+    }
+    state_.peers = std::move(peers);
+    for (const PeerSummary& peer : state_.peers) {
+        if (peer.state != PeerState::Self) {
+            list_conversation_with(peer);
+        }
+    }
+    drop_idle_conversations();
+}
+
+void ChatApp::list_conversation_with(const PeerSummary& peer) {
+    Conversation& conversation =
+        state_.ensure_conversation(conversation_with(peer.id), peer.id, "");
+    if (const std::string title = title_for(peer.name); conversation.title != title) {
+        conversation.title = title;
+        store_.upsert_conversation(conversation);
+    }
+    if (state_.selected_conversation_id() == ConversationId::None) {
+        select_conversation(state_.conversations.front().id);
+    }
+}
+
+void ChatApp::drop_idle_conversations() {
+    const auto is_idle = [this](const Conversation& conversation) {
+        return conversation.last_message_at_ms == 0 && conversation.draft.text.empty() &&
+               conversation.id != state_.selected_conversation_id() &&
+               state_.find_peer(conversation.remote_node_id) == nullptr &&
+               store_.load_messages(conversation.id, 1).empty();
+    };
+    while (state_.conversations.size() > kMaxIdleConversations) {
+        const auto idle = std::ranges::find_if(state_.conversations, is_idle);
+        if (idle == state_.conversations.end()) {
+            return;
+        }
+        delete_conversation(idle->id);
+    }
+}
+
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,5 @@
+#include "parley/plugin.hpp"
+
+const TindralPluginExports* tindral_plugin_init() {
+    return &tindral::plugin::parley::plugin_exports();
+}

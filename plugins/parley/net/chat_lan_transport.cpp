@@ -1,0 +1,166 @@
+#include "parley/net/chat_lan_transport.hpp"
+
+#include <algorithm>
+
+#include "sdk/text.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+constexpr Seconds kStatusInterval{5};
+constexpr Seconds kFirstBackoff{2};
+constexpr Seconds kLongestBackoff{30};
+
+/// One tick's worth of a file: a message never waits behind more than that.
+constexpr std::size_t kShortQueue = TransferManager::kChunksPerTick * TransferManager::kChunkSize;
+
+constexpr const char* kSessionLost = "session_lost";
+
+}  // namespace
+
+std::unique_ptr<IChatTransport> make_default_transport() {
+    return std::make_unique<LanTransport>();
+}
+
+void LanTransport::set_identity(const ChatIdentity* identity, const sdk::Host& host) {
+    sessions_.set_identity(identity, host);
+}
+
+void LanTransport::set_trust_store(const security::PeerTrustStore* store) {
+    trust_store_ = store;
+    authorizer_.set_trust_store(store);
+}
+
+void LanTransport::set_trusted_once_set(const security::TrustedOnceSet* set) {
+    authorizer_.set_trusted_once_set(set);
+}
+
+void LanTransport::update_runtime_config(const ChatRuntimeConfig& config) {
+    config_ = config;
+    push_peer_list();
+}
+
+bool LanTransport::start(const ChatRuntimeConfig& config, TransportCallbacks callbacks) {
+    config_ = config;
+    callbacks_ = std::move(callbacks);
+
+    log("sock::init()");
+    log(sdk::format("discovery init port=%u", kDiscoveryPort));
+    if (!discovery_.init(kDiscoveryPort)) {
+        post_notice(sdk::format("UDP discovery bind failed on port %u.", kDiscoveryPort));
+    }
+    log("TCP init port=0 (ephemeral)");
+    if (!sessions_.init(0)) {
+        post_notice("TCP listener bind failed.");
+        discovery_.shutdown();
+        return false;
+    }
+    connect_sessions();
+    connect_transfers();
+
+    running_ = true;
+    next_status_at_ = kStatusInterval;
+    post_notice(
+        sdk::format("Parley online. Listening on TCP port %u.", sessions_.actual_tcp_port()));
+    push_peer_list();
+    return true;
+}
+
+void LanTransport::connect_sessions() {
+    sessions_.set_callbacks({
+        .on_established = [this](const RemoteDevice& peer) { on_session_established(peer); },
+        .on_lost = [this](NodeId node) { on_session_lost(node); },
+        .on_frame = [this](NodeId node, const Frame& frame) { on_frame_received(node, frame); },
+        .on_auth_failed = [this](const std::string& reason) { log("auth failed: " + reason); },
+        .on_log = [this](const std::string& line) { log("session: " + line); },
+    });
+}
+
+void LanTransport::connect_transfers() {
+    TransferManagerCallbacks callbacks{
+        .send_raw_frame = std::bind_front(&ChatSessionManager::send_raw_frame, &sessions_),
+        .has_room = [this](NodeId node) { return sessions_.queued_bytes(node) < kShortQueue; },
+        .is_known_message = [this](MessageId id) { return seen_message_ids_.contains(id); },
+        .on_event = callbacks_.on_ephemeral,
+        .on_log = [this](const std::string& line) { log("transfer: " + line); },
+    };
+    transfers_.init(blob_store_, std::move(callbacks));
+    if (blob_store_ != nullptr) {
+        log("transfer manager initialized");
+    }
+}
+
+void LanTransport::stop() {
+    if (!std::exchange(running_, false)) {
+        return;
+    }
+    sessions_.shutdown();
+    discovery_.shutdown();
+    transfers_.abort_transfers([](NodeId) { return true; }, kSessionLost);
+    policies_.clear();
+    seen_message_ids_.clear();
+    seen_message_order_.clear();
+    elapsed_ = {};
+}
+
+void LanTransport::tick(Seconds dt) {
+    if (!running_) {
+        return;
+    }
+    elapsed_ += dt;
+    discovery_.tick(dt, config_, sessions_.actual_tcp_port());
+    sessions_.tick(dt, config_);
+    transfers_.abort_transfers(
+        [this](NodeId node) {
+            return !is_peer_permitted(node, security::PermissionMask::FileTransfer);
+        },
+        "not_permitted");
+    transfers_.tick();
+    run_connection_policy();
+    push_peer_list();
+    log_status();
+}
+
+void LanTransport::on_session_established(const RemoteDevice& peer) {
+    policies_[peer.node_id] = {.backoff = kFirstBackoff};
+    // This may replace a session, and what was under way on that one is gone.
+    abort_transfers_with(peer.node_id);
+    post_notice("Connected to " + peer.name + ".");
+}
+
+void LanTransport::on_session_lost(NodeId node) {
+    if (const auto known = policies_.find(node); known != policies_.end()) {
+        ConnectionPolicy& policy = known->second;
+        policy.retry_at = elapsed_ + policy.backoff;
+        policy.backoff = std::min(2 * policy.backoff, kLongestBackoff);
+    }
+    abort_transfers_with(node);
+    post_notice("Lost connection to " + discovered_name(node, "peer") + ".");
+}
+
+void LanTransport::abort_transfers_with(NodeId node) {
+    transfers_.abort_transfers([node](NodeId peer) { return peer == node; }, kSessionLost);
+}
+
+void LanTransport::log_status() {
+    if (elapsed_ >= next_status_at_) {
+        next_status_at_ = elapsed_ + kStatusInterval;
+        log(sdk::format("tick: elapsed=%llds discovered=%zu sessions=%zu tcp_port=%u",
+                        static_cast<long long>(elapsed_.count()), discovery_.peers().size(),
+                        sessions_.connected_count(), sessions_.actual_tcp_port()));
+    }
+}
+
+std::string LanTransport::discovered_name(NodeId node, const char* fallback) const {
+    const DiscoveredPeer* peer = discovery_.get_peer(node);
+    return peer != nullptr ? peer->name : fallback;
+}
+
+void LanTransport::post_notice(std::string text) const {
+    Message notice = make_notice(std::move(text));
+    notice.id = random_id<MessageId>();
+    notice.conversation = ConversationId{1};
+    emit(callbacks_.on_message, std::move(notice));
+}
+
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+
+#include "parley/net/chat_session.hpp"
+#include "parley/net/chat_transport.hpp"
+#include "parley/net/discovery.hpp"
+#include "parley/net/transfer_manager.hpp"
+#include "parley/security/peer_authorization.hpp"
+
+namespace tindral::plugin::parley {
+
+/// Drives discovery, sessions and transfers. Any device may have a session, but frames pass, in
+/// either direction, only for a peer that holds their permission.
+class LanTransport final : public IChatTransport {
+public:
+    LanTransport() = default;
+    LanTransport(const LanTransport&) = delete;
+    LanTransport& operator=(const LanTransport&) = delete;
+
+    bool start(const ChatRuntimeConfig& config, TransportCallbacks callbacks) override;
+    void stop() override;
+    void tick(Seconds dt) override;
+    void send_message(const Message& message) override;
+    void send_ephemeral(const EphemeralEvent& event) override;
+    void set_identity(const ChatIdentity* identity, const sdk::Host& host) override;
+    void set_blob_store(BlobStore* store) override { blob_store_ = store; }
+    void disconnect_peer(NodeId peer) override;
+    void set_trust_store(const security::PeerTrustStore* store) override;
+    void set_trusted_once_set(const security::TrustedOnceSet* set) override;
+    void begin_blob_upload(NodeId peer, ConversationId conversation, MessageId message,
+                           const std::string& filename, const BlobInfo& blob) override;
+    void update_runtime_config(const ChatRuntimeConfig& config) override;
+
+private:
+    /// When a peer may be dialled again.
+    struct ConnectionPolicy {
+        Seconds retry_at{};
+        Seconds backoff{};  ///< the wait after the next loss
+    };
+
+    // chat_lan_transport.cpp: life cycle
+    void connect_sessions();
+    void connect_transfers();
+    void on_session_established(const RemoteDevice& peer);
+    void on_session_lost(NodeId node);
+    void abort_transfers_with(NodeId node);
+    void log_status();
+    std::string discovered_name(NodeId node, const char* fallback) const;
+    void post_notice(std::string text) const;
+    void log(const std::string& line) const { emit(callbacks_.on_log, line); }
+
+    // chat_lan_frames.cpp: what is received and sent
+    bool is_peer_permitted(NodeId node, security::PermissionMask mask) const;
+    void on_frame_received(NodeId node, const Frame& frame);
+    void on_chat_post(NodeId node, std::string_view payload);
+    void on_chat_ack(std::string_view payload);
+    void on_typing(NodeId node, const Frame& frame);
+    bool remember_message(MessageId id);
+    void send_typing(ConversationId conversation, FrameType type, std::string_view payload);
+
+    // chat_lan_policy.cpp: whom to dial, and the peer list
+    void run_connection_policy();
+    void consider_dialling(const DiscoveredPeer& peer);
+    bool is_refused_by_announcement(const DiscoveredPeer& peer) const;
+    void forget_vanished_peers();
+    void push_peer_list() const;
+
+    bool running_ = false;
+    ChatRuntimeConfig config_;
+    TransportCallbacks callbacks_;
+    ChatDiscovery discovery_;
+    ChatSessionManager sessions_;
+    TransferManager transfers_;
+    BlobStore* blob_store_ = nullptr;
+    const security::PeerTrustStore* trust_store_ = nullptr;
+    security::PeerAuthorizer authorizer_;
+    Seconds elapsed_{};
+    Seconds next_status_at_{};
+    std::map<NodeId, ConnectionPolicy> policies_;
+    std::set<MessageId> seen_message_ids_;
+    std::deque<MessageId> seen_message_order_;
+};
+
+}  // namespace tindral::plugin::parley

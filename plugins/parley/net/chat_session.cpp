@@ -1,0 +1,295 @@
+#include "parley/net/chat_session.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cinttypes>
+
+#include "parley/net/socket.hpp"
+#include "parley/protocol/envelope.hpp"
+#include "sdk/text.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+using enum PeerSessionState;
+using Status = net::Transferred::Status;
+
+constexpr int kMaxAcceptsPerTick = 4;
+/// More than a sender pumps in a tick, so that a file does not pile up on the way.
+constexpr std::size_t kMaxReadPerTick = 256 << 10;
+constexpr std::size_t kMaxLogLine = 255;
+
+}  // namespace
+
+bool ChatSessionManager::init(std::uint16_t port) {
+    listener_ = net::listen_on(port);
+    self_.tcp_port = net::local_port(listener_);
+    read_buffer_.resize(kMaxReadPerTick);
+    return static_cast<bool>(listener_);
+}
+
+void ChatSessionManager::shutdown() {
+    write_sockets();
+    for (const auto& [key, session] : std::exchange(sessions_, {})) {
+        session->socket.reset();
+    }
+    announced_.clear();
+    listener_.reset();
+    self_.tcp_port = 0;
+    clock_ = {};
+}
+
+void ChatSessionManager::set_identity(const ChatIdentity* identity, const sdk::Host& host) {
+    self_.identity = identity;
+    self_.host = host;
+}
+
+void ChatSessionManager::tick(Seconds dt, const ChatRuntimeConfig& config) {
+    clock_ += dt;
+    self_.name = config.username;
+    accept_inbound();
+    poll_sockets();
+    drive_outbound_connects();
+    read_sockets();
+    rekey_inbound_sessions(config.node_id);
+    write_sockets();
+    check_keepalive();
+}
+
+ChatSessionManager::SessionPtr ChatSessionManager::find(NodeId node) const {
+    const auto found = sessions_.find(SessionKey::of(node));
+    return found != sessions_.end() ? found->second : nullptr;
+}
+
+std::vector<ChatSessionManager::SessionPtr> ChatSessionManager::snapshot() const {
+    std::vector<SessionPtr> all;
+    all.reserve(sessions_.size());
+    for (const auto& [key, session] : sessions_) {
+        all.push_back(session);
+    }
+    return all;
+}
+
+std::size_t ChatSessionManager::connected_count() const {
+    return std::ranges::count_if(snapshot(), &PeerSession::is_established);
+}
+
+const RemoteDevice* ChatSessionManager::verified_peer(NodeId node) const {
+    const SessionPtr session = find(node);
+    return session && session->is_established() ? &session->peer : nullptr;
+}
+
+std::size_t ChatSessionManager::queued_bytes(NodeId node) const {
+    const SessionPtr session = find(node);
+    return session ? session->tx_buffer.size() : 0;
+}
+
+bool ChatSessionManager::can_connect() const {
+    return sessions_.size() < kMaxSessions && handshake_count(/*inbound=*/false) < kMaxHandshakes;
+}
+
+void ChatSessionManager::connect_to(const std::string& address, std::uint16_t port, NodeId node) {
+    if (has_session(node) || !can_connect()) {
+        return;
+    }
+    if (UniqueFd socket = net::start_connecting(address, port)) {
+        add_session(SessionKey::of(node), std::move(socket), address, port);
+    }
+}
+
+void ChatSessionManager::accept_inbound() {
+    for (int accepted = 0; listener_ && accepted < kMaxAcceptsPerTick; ++accepted) {
+        std::optional<net::Connection> connection = net::accept_from(listener_);
+        if (!connection) {
+            return;
+        }
+        if (sessions_.size() < kMaxSessions) {
+            add_session({true, next_temp_id_++}, std::move(connection->socket), connection->address,
+                        0);
+            limit_inbound_handshakes();
+        }
+    }
+}
+
+void ChatSessionManager::add_session(SessionKey key, UniqueFd socket, const std::string& address,
+                                     std::uint16_t port) {
+    const bool inbound = key.temporary;
+    const auto session = std::make_shared<PeerSession>(
+        PeerSession{.key = key,
+                    .socket = std::move(socket),
+                    .address = address,
+                    .port = port,
+                    .state = inbound ? awaiting_hello : connecting,
+                    .handshake = Handshake(),
+                    .peer{.node_id = inbound ? NodeId::None : NodeId{key.value}},
+                    .created = clock_,
+                    .last_tx = clock_,
+                    .last_rx = clock_});
+    sessions_.emplace(key, session);
+    sess_log(*session, inbound ? "inbound_accepted" : "connect_started");
+}
+
+void ChatSessionManager::disconnect(NodeId node, std::string_view reason) {
+    if (const SessionPtr session = find(node)) {
+        close_session(*session, reason);
+    }
+}
+
+void ChatSessionManager::close_session(PeerSession& session, std::string_view reason) {
+    if (!session.is_open()) {
+        return;
+    }
+    session.socket.reset();
+    session.handshake.reset();
+    session.channel.destroy();
+    sessions_.erase(session.key);
+    sess_log(session, "session_closed reason=" + std::string(reason));
+
+    const NodeId node = session.peer.node_id;
+    const bool still_connected = std::ranges::any_of(sessions_, [node](const auto& entry) {
+        return entry.second->is_established() && entry.second->peer.node_id == node;
+    });
+    if (!still_connected && announced_.erase(node) > 0) {
+        emit(callbacks_.on_lost, node);
+    }
+}
+
+void ChatSessionManager::poll_sockets() {
+    std::vector<pollfd> polled;
+    polled.reserve(sessions_.size());
+    for (const auto& [key, session] : sessions_) {
+        const short wanted = session->is(connecting) ? POLLOUT : POLLIN;
+        polled.push_back({.fd = session->socket.get(), .events = wanted});
+    }
+    ::poll(polled.data(), polled.size(), 0);
+
+    auto answer = polled.begin();
+    for (const auto& [key, session] : sessions_) {
+        session->ready = (answer++)->revents != 0;
+    }
+}
+
+void ChatSessionManager::drive_outbound_connects() {
+    for (const SessionPtr& session : snapshot()) {
+        if (!session->is(connecting) || !session->ready) {
+            continue;
+        }
+        if (net::is_connected(session->socket)) {
+            send_auth_hello(*session);
+        } else {
+            session->end("connect_failed");
+            sess_log(*session, "connect_failed");
+        }
+    }
+}
+
+void ChatSessionManager::read_sockets() {
+    for (const SessionPtr& session : snapshot()) {
+        if (!session->ready || !session->is_open() || session->close_reason != nullptr) {
+            continue;
+        }
+        const auto [count, status] = net::receive_some(session->socket, read_buffer_);
+        if (status != Status::Open) {
+            session->end(status == Status::Closed ? "remote_close" : "socket_error");
+        } else if (count > 0) {
+            session->last_rx = clock_;
+            session->rx_buffer.append({read_buffer_.data(), count});
+            process_frames(*session);
+        }
+    }
+}
+
+void ChatSessionManager::process_frames(PeerSession& session) {
+    // Frames right behind an inbound handshake wait for the re-key pass: until then the owner could
+    // neither look their sender up nor answer.
+    while (session.in_handshake() || (session.is_established() && !session.key.temporary)) {
+        if (const std::optional<Frame> frame = session.rx_buffer.next()) {
+            handle_frame(session, *frame);
+        } else if (const char* fault = session.rx_buffer.fault()) {
+            session.end(fault);
+        } else {
+            return;
+        }
+    }
+}
+
+void ChatSessionManager::handle_frame(PeerSession& session, const Frame& frame) {
+    const FrameType type = frame.header.type;
+    if (session.is(established)) {
+        handle_established_frame(session, frame);
+    } else if (session.is(awaiting_hello) && type == FrameType::auth_hello) {
+        session.pending_hello = frame.payload;
+    } else if (session.is(awaiting_response) && type == FrameType::auth_response) {
+        handle_auth_response(session, frame.payload);
+    } else if (session.is(awaiting_complete) && type == FrameType::auth_complete) {
+        handle_auth_complete(session, frame.payload);
+    }
+}
+
+void ChatSessionManager::handle_established_frame(PeerSession& session, const Frame& frame) {
+    constexpr const char* kFarewell = "goodbye_received";
+    const FrameType type = frame.header.type;
+    if (type == FrameType::ping) {
+        queue_write(session, build_frame(FrameType::pong));
+    } else if (type == FrameType::goodbye || is_application_frame(type)) {
+        session.end(kFarewell);
+    } else if (type == FrameType::secure_envelope) {
+        if (const std::optional<Frame> inner =
+                open_secure_envelope(session.channel, frame.payload)) {
+            emit(callbacks_.on_frame, session.peer.node_id, *inner);
+        } else {
+            session.end(kFarewell);
+        }
+    }
+}
+
+bool ChatSessionManager::send_frame(NodeId node, FrameType type, std::string_view payload) {
+    return send_raw_frame(node, build_frame(type, payload));
+}
+
+bool ChatSessionManager::send_raw_frame(NodeId node, std::string_view frame) {
+    const SessionPtr session = find(node);
+    if (!session || !session->is_established()) {
+        return false;
+    }
+    const std::optional<FrameHeader> header = decode_frame_header(frame);
+    const bool sealed = header && is_application_frame(header->type);
+    if (frame.size() > kFrameHeaderSize + (sealed ? kMaxSealedPayloadSize : kMaxPayloadSize)) {
+        return false;
+    }
+    return sealed ? queue_write(*session, wrap_secure_envelope(session->channel, frame))
+                  : queue_write(*session, frame);
+}
+
+bool ChatSessionManager::queue_write(PeerSession& session, std::string_view frame) {
+    if (session.tx_buffer.size() + frame.size() > kMaxQueuedBytes) {
+        session.end("write_error");
+        return false;
+    }
+    session.tx_buffer += frame;
+    return true;
+}
+
+void ChatSessionManager::write_sockets() {
+    for (const auto& [key, session] : sessions_) {
+        if (session->tx_buffer.empty()) {
+            continue;
+        }
+        const auto [count, status] = net::send_some(session->socket, session->tx_buffer);
+        if (status != Status::Open) {
+            session->end("write_error");
+        } else if (count > 0) {
+            session->tx_buffer.erase(0, count);
+            session->last_tx = clock_;
+        }
+    }
+}
+
+void ChatSessionManager::sess_log(const PeerSession& session, const std::string& text) const {
+    const std::string line = sdk::format("[sess=0x%" PRIx64 "][peer=%s:%u] %s", session.key.value,
+                                         session.address.c_str(), session.port, text.c_str());
+    emit(callbacks_.on_log, line.substr(0, kMaxLogLine));
+}
+
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parley/net/peer_session.hpp"
+
+namespace tindral::plugin::parley {
+
+/// Each may be empty, and each may send on any session or close any.
+struct SessionCallbacks {
+    /// Also when a new connection takes the place of an established one.
+    std::function<void(const RemoteDevice&)> on_established;
+    /// The last established session to this node has ended.
+    std::function<void(NodeId)> on_lost;
+    /// An application frame, out of its envelope.
+    std::function<void(NodeId, const Frame&)> on_frame;
+    std::function<void(const std::string& reason)> on_auth_failed;
+    std::function<void(const std::string&)> on_log;
+};
+
+/// The TCP side of the chat: a listener, and at most one authenticated, encrypted session to each
+/// peer. Sending only queues; all I/O happens in `tick`, which never waits.
+class ChatSessionManager {
+public:
+    /// In each direction. A further inbound one ends the oldest, so idlers cannot keep a peer out.
+    static constexpr std::size_t kMaxHandshakes = 64;
+    /// Anybody can make keys, and the descriptors are the host's.
+    static constexpr std::size_t kMaxSessions = 512;
+    /// A peer that lets more than this pile up loses its session.
+    static constexpr std::size_t kMaxQueuedBytes = 4 << 20;
+
+    /// Port 0 lets the system choose.
+    bool init(std::uint16_t port);
+    /// Hands what is queued to the system and closes everything, without a callback.
+    void shutdown();
+
+    void set_callbacks(SessionCallbacks callbacks) { callbacks_ = std::move(callbacks); }
+    /// The identity is borrowed. Without one no handshake succeeds.
+    void set_identity(const ChatIdentity* identity, const sdk::Host& host);
+
+    void tick(Seconds dt, const ChatRuntimeConfig& config);
+
+    std::uint16_t actual_tcp_port() const { return self_.tcp_port; }
+    /// In any state. An inbound session counts once its peer is proven.
+    bool has_session(NodeId node) const { return sessions_.contains(SessionKey::of(node)); }
+    bool is_connected(NodeId node) const { return verified_peer(node) != nullptr; }
+    std::size_t connected_count() const;
+    /// Null without an established session.
+    const RemoteDevice* verified_peer(NodeId node) const;
+    std::size_t queued_bytes(NodeId node) const;
+
+    bool can_connect() const;
+    /// Does nothing when there is a session to the node already, or no room for one.
+    void connect_to(const std::string& address, std::uint16_t port, NodeId node);
+    void disconnect(NodeId node, std::string_view reason);
+
+    /// An application frame is sealed, any other goes in clear. False, with nothing queued, when
+    /// the session is not established or the frame too large for the peer to accept.
+    bool send_raw_frame(NodeId node, std::string_view frame);
+    bool send_frame(NodeId node, FrameType type, std::string_view payload);
+
+private:
+    /// Shared, so that a session outlives a callback that closes it.
+    using SessionPtr = std::shared_ptr<PeerSession>;
+
+    // chat_session.cpp: sockets and frames
+    SessionPtr find(NodeId node) const;
+    std::vector<SessionPtr> snapshot() const;
+    void add_session(SessionKey key, UniqueFd socket, const std::string& address,
+                     std::uint16_t port);
+    void close_session(PeerSession& session, std::string_view reason);
+    void accept_inbound();
+    void poll_sockets();
+    void drive_outbound_connects();
+    void read_sockets();
+    void process_frames(PeerSession& session);
+    void handle_frame(PeerSession& session, const Frame& frame);
+    void handle_established_frame(PeerSession& session, const Frame& frame);
+    bool queue_write(PeerSession& session, std::string_view frame);
+    void write_sockets();
+    void sess_log(const PeerSession& session, const std::string& text) const;
+
+    // chat_session_auth.cpp: the handshake
+    void send_auth_hello(PeerSession& session);
+    void handle_auth_hello(PeerSession& session, const std::string& payload);
+    void handle_auth_response(PeerSession& session, const std::string& payload);
+    void handle_auth_complete(PeerSession& session, const std::string& payload);
+    void establish(PeerSession& session, security::SessionKeys keys, const char* last_step);
+    void announce(const PeerSession& session);
+    void auth_fail(PeerSession& session, const HandshakeFailure& failure);
+    void auth_log(const PeerSession& session, const std::string& text) const;
+
+    // chat_session_upkeep.cpp: the passes over all sessions
+    std::size_t handshake_count(bool inbound) const;
+    void limit_inbound_handshakes();
+    void rekey_inbound_sessions(NodeId own_id);
+    void resolve_duplicate(PeerSession& inbound, NodeId own_id);
+    void rekey(PeerSession& session);
+    void check_keepalive();
+
+    UniqueFd listener_;
+    LocalDevice self_;
+    SessionCallbacks callbacks_;
+    Seconds clock_{};
+    std::map<SessionKey, SessionPtr> sessions_;
+    std::set<NodeId> announced_;  ///< reported established, and not yet lost
+    std::uint64_t next_temp_id_ = 0xffffffff00000000;
+    std::vector<char> read_buffer_;
+};
+
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,100 @@
+// Runs a session's Handshake. Each step changes the session first and logs afterwards, since even
+// the log callback may close it.
+#include "parley/net/chat_session.hpp"
+#include "sdk/text.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+using enum PeerSessionState;
+
+constexpr std::size_t kLoggedFingerprintLength = 16;
+constexpr std::size_t kLoggedNameLength = 128;
+
+}  // namespace
+
+void ChatSessionManager::send_auth_hello(PeerSession& session) {
+    session.state = awaiting_response;
+    // Without an identity the session is left to time out, which keeps us from redialling at once.
+    if (self_.has_identity()) {
+        const auto hello = session.handshake->make_hello(self_);
+        if (!hello) {
+            return auth_fail(session, hello.error());
+        }
+        queue_write(session, build_frame(FrameType::auth_hello, *hello));
+    }
+    sess_log(session, "auth_hello_sent");
+}
+
+void ChatSessionManager::handle_auth_hello(PeerSession& session, const std::string& payload) {
+    const auto response = session.handshake->accept_hello(self_, payload);
+    if (!response) {
+        // After a fault of our own the peer is kept waiting, or it would redial at once.
+        if (response.error().reason == nullptr) {
+            session.handshake.emplace();
+        } else {
+            auth_fail(session, response.error());
+        }
+        return;
+    }
+    const RemoteDevice candidate = session.handshake->peer();
+    session.port = candidate.tcp_port;
+    session.state = awaiting_complete;
+    queue_write(session, build_frame(FrameType::auth_response, *response));
+    auth_log(session, "auth_response_sent candidate=" +
+                          std::string(sdk::cut_utf8(candidate.name, kLoggedNameLength)));
+}
+
+void ChatSessionManager::handle_auth_response(PeerSession& session, const std::string& payload) {
+    auto agreement = session.handshake->accept_response(self_, payload, session.peer.node_id);
+    if (!agreement) {
+        return auth_fail(session, agreement.error());
+    }
+    queue_write(session, build_frame(FrameType::auth_complete, agreement->reply));
+    establish(session, std::move(agreement->keys), "auth_complete_sent");
+    announce(session);
+}
+
+void ChatSessionManager::handle_auth_complete(PeerSession& session, const std::string& payload) {
+    auto agreement = session.handshake->accept_complete(payload);
+    if (!agreement) {
+        return auth_fail(session, agreement.error());
+    }
+    establish(session, std::move(agreement->keys), "auth_complete_received verify=ok");
+}
+
+void ChatSessionManager::establish(PeerSession& session, security::SessionKeys keys,
+                                   const char* last_step) {
+    session.channel.init(std::move(keys));
+    session.peer = session.handshake->peer();
+    session.handshake.reset();
+    session.state = established;
+
+    auth_log(session, last_step);
+    auth_log(session, "secure_channel_init=ok");
+    auth_log(session, "established verified_fp=" +
+                          session.peer.verified_fingerprint.substr(0, kLoggedFingerprintLength));
+}
+
+void ChatSessionManager::announce(const PeerSession& session) {
+    if (session.is_established()) {
+        announced_.insert(session.peer.node_id);
+        emit(callbacks_.on_established, session.peer);
+    }
+}
+
+void ChatSessionManager::auth_fail(PeerSession& session, const HandshakeFailure& failure) {
+    session.end("auth_failed", auth_failed);
+    if (failure.reason != nullptr) {
+        auth_log(session, std::string("auth_failed reason=") + failure.reason);
+    }
+    if (failure.report != nullptr) {
+        emit(callbacks_.on_auth_failed, failure.report);
+    }
+}
+
+void ChatSessionManager::auth_log(const PeerSession& session, const std::string& text) const {
+    emit(callbacks_.on_log, "[peer=" + session.address + "] " + text);
+}
+
+}  // namespace tindral::plugin::parley

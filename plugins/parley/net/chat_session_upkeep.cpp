@@ -1,0 +1,97 @@
+// The passes that look after the set of sessions: limits, duplicates and time-outs.
+#include <algorithm>
+#include <cinttypes>
+#include <utility>
+
+#include "parley/net/chat_session.hpp"
+#include "sdk/text.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+constexpr Seconds kPingInterval{5};
+constexpr Seconds kLongestSilence{15};
+constexpr Seconds kLongestHandshake{15};
+
+}  // namespace
+
+std::size_t ChatSessionManager::handshake_count(bool inbound) const {
+    return std::ranges::count_if(sessions_, [inbound](const auto& entry) {
+        return entry.first.temporary == inbound && entry.second->in_handshake();
+    });
+}
+
+void ChatSessionManager::limit_inbound_handshakes() {
+    if (handshake_count(/*inbound=*/true) > kMaxHandshakes) {
+        const SessionPtr oldest = sessions_.lower_bound({.temporary = true})->second;
+        close_session(*oldest, "handshake_limit");
+    }
+}
+
+void ChatSessionManager::rekey_inbound_sessions(NodeId own_id) {
+    for (const SessionPtr& session : snapshot()) {
+        if (!session->pending_hello.empty()) {
+            const std::string hello = std::exchange(session->pending_hello, {});
+            sess_log(*session, "auth_hello_received");
+            if (session->is(PeerSessionState::awaiting_hello)) {
+                handle_auth_hello(*session, hello);
+            }
+        }
+        if (session->key.temporary && session->is_established()) {
+            resolve_duplicate(*session, own_id);
+            rekey(*session);
+        }
+    }
+}
+
+// Both devices come to the same choice without a word. Of two established connections they keep the
+// one that the lower node id opened. A dial of ours that is unfinished always yields: the peer
+// cannot have seen it established, and may be sending on the other connection already.
+void ChatSessionManager::resolve_duplicate(PeerSession& inbound, NodeId own_id) {
+    const SessionPtr filed = find(inbound.peer.node_id);
+    if (!filed) {
+        return;
+    }
+    const bool ours_wins = filed->is_established() && own_id < inbound.peer.node_id;
+    const PeerSession& kept = ours_wins ? *filed : inbound;
+    PeerSession& dropped = ours_wins ? inbound : *filed;
+    sess_log(dropped, sdk::format("duplicate_resolved keep=0x%" PRIx64 " drop=0x%" PRIx64
+                                  " reason=%s victim_state=%d",
+                                  kept.key.value, dropped.key.value,
+                                  ours_wins ? "initiator_wins" : "responder_wins",
+                                  static_cast<int>(dropped.state)));
+    close_session(dropped, "duplicate_resolved");
+}
+
+void ChatSessionManager::rekey(PeerSession& session) {
+    if (!session.is_established() || has_session(session.peer.node_id)) {
+        return;
+    }
+    const SessionKey old_key = std::exchange(session.key, SessionKey::of(session.peer.node_id));
+    auto entry = sessions_.extract(old_key);
+    entry.key() = session.key;
+    sessions_.insert(std::move(entry));
+
+    sess_log(session, sdk::format("rekey old=0x%" PRIx64 " new=0x%" PRIx64, old_key.value,
+                                  session.key.value));
+    announce(session);
+    process_frames(session);
+}
+
+void ChatSessionManager::check_keepalive() {
+    for (const SessionPtr& session : snapshot()) {
+        if (session->in_handshake() && clock_ - session->created > kLongestHandshake) {
+            session->end("auth_timeout");
+        } else if (session->is_established() && clock_ - session->last_rx > kLongestSilence) {
+            session->end("keepalive_timeout");
+        } else if (session->is_established() && clock_ - session->last_tx > kPingInterval &&
+                   session->tx_buffer.empty()) {
+            queue_write(*session, build_frame(FrameType::ping));
+        }
+        if (session->close_reason != nullptr) {
+            close_session(*session, session->close_reason);
+        }
+    }
+}
+
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,79 @@
+#include "parley/net/discovery.hpp"
+
+#include "parley/net/socket.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+constexpr Seconds kBeaconInterval{2};
+constexpr Seconds kLongestSilence{8};
+constexpr int kMaxDatagramsPerTick = 10;
+
+}  // namespace
+
+bool ChatDiscovery::init(std::uint16_t port) {
+    port_ = port;
+    socket_ = net::open_broadcast_socket(port);
+    return static_cast<bool>(socket_);
+}
+
+void ChatDiscovery::tick(Seconds dt, const ChatRuntimeConfig& config, std::uint16_t tcp_port) {
+    clock_ += dt;
+    beacon_timer_ += dt;
+    if (beacon_timer_ >= kBeaconInterval) {
+        beacon_timer_ = {};
+        send_beacon(config, tcp_port);
+    }
+    receive_beacons(config.node_id);
+    expire_stale_peers();
+}
+
+void ChatDiscovery::send_beacon(const ChatRuntimeConfig& config, std::uint16_t tcp_port) {
+    const std::string beacon = encode_beacon(
+        {config.node_id, config.username, tcp_port, kOwnCapabilities, config.fingerprint});
+    if (socket_ && beacon.size() <= kMaxBeaconSize) {
+        net::broadcast(socket_, port_, beacon);
+    }
+}
+
+void ChatDiscovery::receive_beacons(NodeId own_id) {
+    for (int read = 0; socket_ && read < kMaxDatagramsPerTick; ++read) {
+        const std::optional<net::Datagram> datagram =
+            net::receive_datagram(socket_, kMaxBeaconSize);
+        if (!datagram) {
+            return;
+        }
+        const std::optional<Beacon> beacon = decode_beacon(datagram->bytes);
+        if (beacon && beacon->node_id != own_id &&
+            (has_peer(beacon->node_id) || peers_.size() < kMaxPeers)) {
+            peers_[beacon->node_id] = {*beacon, datagram->source, clock_};
+        }
+    }
+}
+
+void ChatDiscovery::expire_stale_peers() {
+    std::erase_if(peers_, [this](const auto& entry) {
+        return clock_ - entry.second.last_seen > kLongestSilence;
+    });
+}
+
+const DiscoveredPeer* ChatDiscovery::get_peer(NodeId id) const {
+    const auto found = peers_.find(id);
+    return found != peers_.end() ? &found->second : nullptr;
+}
+
+std::vector<PeerSummary> ChatDiscovery::build_peer_list() const {
+    std::vector<PeerSummary> rows;
+    rows.reserve(peers_.size());
+    for (const auto& [id, peer] : peers_) {
+        rows.push_back({.id = id,
+                        .name = peer.name,
+                        .address = peer.address,
+                        .caps = peer.caps,
+                        .session_status = SessionStatus::Unverified,
+                        .announced_fingerprint = peer.fingerprint});
+    }
+    return rows;
+}
+
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "parley/protocol/chat_protocol.hpp"
+#include "parley/storage/blob_store.hpp"
+
+namespace tindral::plugin::parley {
+
+enum class TransferDirection : std::uint32_t { upload = 0, download = 1 };
+
+enum class TransferState : std::uint32_t {
+    offered = 0,   ///< an upload that the peer has not answered
+    accepted = 1,  ///< a download before its first chunk
+    active = 2,
+    complete = 3,
+    failed = 4,
+};
+
+struct TransferInfo {
+    BlobId blob_id{};
+    std::uint16_t stream_id = 0;
+    ConversationId conv_id{};
+    MessageId msg_id{};
+    NodeId peer{};
+    TransferDirection direction{};
+    std::string filename;
+    std::uint64_t total_bytes = 0;
+    std::uint64_t bytes_done = 0;  ///< where the latest chunk ended
+    TransferState state{};
+
+    bool finished() const { return state >= TransferState::complete; }
+};
+
+/// Each may be empty: a question then counts as answered with yes, a frame as not sent.
+struct TransferManagerCallbacks {
+    /// True when the whole frame was queued.
+    std::function<bool(NodeId, std::string_view frame)> send_raw_frame;
+    /// Whether the peer's queue is short enough for another chunk.
+    std::function<bool(NodeId)> has_room;
+    /// Whether the message that an offer refers to has arrived.
+    std::function<bool(MessageId)> is_known_message;
+    /// Progress, and for each transfer one completion or one failure.
+    std::function<void(EphemeralEvent)> on_event;
+    std::function<void(const std::string&)> on_log;
+};
+
+/// Moves attachments between the blob store and peers: offer, accept, chunks, completion. It owns
+/// no socket. A blob is transferred once; a finished transfer is remembered and never changes.
+class TransferManager {
+public:
+    static constexpr std::size_t kChunkSize = 48 << 10;
+    static constexpr int kChunksPerTick = 4;
+
+    /// The store is borrowed. Without one, every transfer fails.
+    void init(BlobStore* store, TransferManagerCallbacks callbacks);
+
+    void begin_upload(NodeId peer, ConversationId conversation, MessageId message,
+                      const std::string& filename, const BlobInfo& blob);
+
+    /// Takes any frame of the six blob types.
+    void handle_frame(NodeId from, const Frame& frame);
+
+    /// Sends the next chunks of every accepted upload.
+    void tick();
+
+    /// Fails the unfinished transfers of the chosen peers, and tells those that still listen.
+    void abort_transfers(const std::function<bool(NodeId)>& chosen, const std::string& reason);
+
+    const TransferInfo* get_transfer(BlobId blob) const;
+    bool has_active_transfer(BlobId blob) const;
+
+private:
+    void handle_blob_offer(NodeId from, std::uint16_t stream, std::string_view payload);
+    void handle_blob_accept(NodeId from, std::string_view payload);
+    void handle_blob_reject(NodeId from, std::string_view payload);
+    void handle_blob_chunk(NodeId from, std::string_view payload);
+    void handle_blob_complete(NodeId from, std::string_view payload);
+    void handle_blob_cancel(NodeId from, std::string_view payload);
+
+    /// The unfinished transfer with this peer that a decoded payload names, if it runs that way.
+    template <class Payload>
+    TransferInfo* named_by(const std::optional<Payload>& payload, NodeId from,
+                           std::optional<TransferDirection> direction);
+
+    std::uint16_t alloc_stream_id();
+    bool send(NodeId peer, std::string_view frame) const;
+    bool send(const TransferInfo& transfer, FrameType type, std::string_view payload) const;
+    bool may_send_chunk(const TransferInfo& upload) const;
+    void pump_upload(TransferInfo& upload);
+    void send_chunk(TransferInfo& upload, const UniqueFd& file);
+    void emit_progress(const TransferInfo& transfer) const;
+    void complete_transfer(TransferInfo& transfer);
+    void fail_transfer(TransferInfo& transfer, const std::string& reason);
+    void cancel_transfer(TransferInfo& transfer, const std::string& reason, std::string told);
+    void log(const std::string& line) const { emit(callbacks_.on_log, line); }
+
+    BlobStore* store_ = nullptr;
+    TransferManagerCallbacks callbacks_;
+    std::map<BlobId, TransferInfo> transfers_;
+    std::uint16_t next_stream_id_ = 1;
+};
+
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "parley/security/peer_handshake.hpp"
+#include "sdk/host.hpp"
+
+namespace tindral::plugin::parley {
+
+/// This device's long-lived identity. Its seed stays in the host's vault and is fetched for each
+/// signature; the object holds only what is public.
+class ChatIdentity {
+public:
+    enum class Status { Loaded, Generated, Unavailable };
+
+    /// Loads the seed, or makes one when the vault has none. A seed that cannot be used is never
+    /// replaced: peers know the device by it. Logs the outcome.
+    Status init(const sdk::Host& host);
+
+    bool available() const { return device_.has_value(); }
+
+    /// Only while available.
+    const security::DeviceIdentity& device() const { return *device_; }
+
+    /// Empty while unavailable.
+    std::string short_fingerprint() const;
+
+    std::optional<security::Signature> sign_auth(const sdk::Host& host, security::AuthRole role,
+                                                 const security::Transcript& transcript) const;
+
+private:
+    Status load_from_vault(const sdk::Host& host);
+    Status generate_and_store(const sdk::Host& host);
+    void adopt(const security::Seed& seed);
+
+    std::optional<security::DeviceIdentity> device_;
+};
+
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,120 @@
+#include "parley/security/peer_trust_store.hpp"
+
+#include "parley/storage/paths.hpp"
+
+namespace tindral::security {
+namespace {
+
+constexpr const char* kSchema = R"(
+    CREATE TABLE IF NOT EXISTS peer_trust (
+        identity_kind INTEGER NOT NULL DEFAULT 0,
+        identity_key  TEXT    NOT NULL DEFAULT '',
+        public_key    TEXT    NOT NULL DEFAULT '',
+        display_name  TEXT    NOT NULL DEFAULT '',
+        local_alias   TEXT    NOT NULL DEFAULT '',
+        trust_state   INTEGER NOT NULL DEFAULT 0,
+        verification  TEXT    NOT NULL DEFAULT '',
+        permissions   INTEGER NOT NULL DEFAULT 0,
+        created_ms    INTEGER NOT NULL DEFAULT 0,
+        last_seen_ms  INTEGER NOT NULL DEFAULT 0,
+        verified_ms   INTEGER NOT NULL DEFAULT 0,
+        notes         TEXT    NOT NULL DEFAULT '',
+        PRIMARY KEY (identity_kind, identity_key)))";
+
+constexpr const char* kUpsert = R"(
+    INSERT INTO peer_trust VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)
+    ON CONFLICT(identity_kind, identity_key) DO UPDATE SET
+        public_key = ?3, display_name = ?4, local_alias = ?5, trust_state = ?6, verification = ?7,
+        permissions = ?8, last_seen_ms = ?10, verified_ms = ?11, notes = ?12)";
+
+/// Calls `use` with the record's members in the order of the table's columns.
+template <class Record, class Use>
+bool with_columns(Record& r, Use use) {
+    return use(r.identity_kind, r.identity_key, r.public_key, r.display_name, r.local_alias,
+               r.trust_state, r.verification, r.permissions, r.created_ms, r.last_seen_ms,
+               r.verified_ms, r.notes);
+}
+
+std::optional<PeerTrustRecord> next_record(sql::Query& query) {
+    PeerTrustRecord record;
+    const bool found = with_columns(record, [&](auto&... all) { return query.read_row(all...); });
+    return found ? std::optional(std::move(record)) : std::nullopt;
+}
+
+}  // namespace
+
+std::filesystem::path default_trust_db_path() {
+    return plugin::parley::data_file("peer_security.db");
+}
+
+bool PeerTrustStore::open(const std::filesystem::path& path) {
+    return is_open() || (db_.open(path) && db_.exec(kSchema));
+}
+
+bool PeerTrustStore::upsert(const PeerTrustRecord& record) {
+    return with_columns(
+        record, [&](const auto&... all) { return db_.prepared(kUpsert).bind(all...).run(); });
+}
+
+std::optional<PeerTrustRecord> PeerTrustStore::lookup(IdentityKind kind,
+                                                      std::string_view key) const {
+    return next_record(
+        db_.prepared("SELECT * FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2")
+            .bind(kind, key));
+}
+
+bool PeerTrustStore::exists(IdentityKind kind, std::string_view key) const {
+    return lookup(kind, key).has_value();
+}
+
+std::optional<PeerTrustRecord> PeerTrustStore::find_device(
+    std::string_view short_fingerprint) const {
+    // A colon follows the short fingerprint in the full one, and ';' is the next character.
+    return next_record(db_.prepared("SELECT * FROM peer_trust WHERE identity_kind = ?1 AND "
+                                    "identity_key BETWEEN ?2 || ':' AND ?2 || ';' "
+                                    "ORDER BY created_ms")
+                           .bind(IdentityKind::DeviceKey, short_fingerprint));
+}
+
+std::vector<PeerTrustRecord> PeerTrustStore::load_all() const {
+    sql::Query query = db_.prepared("SELECT * FROM peer_trust ORDER BY last_seen_ms DESC");
+    std::vector<PeerTrustRecord> records;
+    while (auto record = next_record(query)) {
+        records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+template <class Value>
+bool PeerTrustStore::set_column(const char* column, IdentityKind kind, std::string_view key,
+                                Value value) {
+    const std::string update = std::string("UPDATE peer_trust SET ") + column +
+                               " = ?3 WHERE identity_kind = ?1 AND identity_key = ?2";
+    return db_.prepared(update).bind(kind, key, value).changed_a_row();
+}
+
+bool PeerTrustStore::set_trust(IdentityKind kind, std::string_view key, TrustState state) {
+    return set_column("trust_state", kind, key, state);
+}
+
+bool PeerTrustStore::set_alias(IdentityKind kind, std::string_view key, std::string_view alias) {
+    return set_column("local_alias", kind, key, alias);
+}
+
+bool PeerTrustStore::set_permissions(IdentityKind kind, std::string_view key,
+                                     PermissionMask permissions) {
+    return set_column("permissions", kind, key, permissions);
+}
+
+bool PeerTrustStore::update_last_seen(IdentityKind kind, std::string_view key,
+                                      std::int64_t time_ms) {
+    return set_column("last_seen_ms", kind, key, time_ms);
+}
+
+bool PeerTrustStore::remove(IdentityKind kind, std::string_view key) {
+    return db_.prepared("DELETE FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2")
+        .bind(kind, key)
+        .changed_a_row();
+}
+
+}  // namespace tindral::security

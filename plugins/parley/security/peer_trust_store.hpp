@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parley/security/trust.hpp"
+#include "parley/storage/sqlite.hpp"
+
+namespace tindral::security {
+
+/// Times are milliseconds since the epoch.
+struct PeerTrustRecord {
+    IdentityKind identity_kind{};
+    std::string identity_key;
+    std::string public_key;
+    std::string display_name;
+    std::string local_alias;
+    TrustState trust_state{};
+    std::string verification;
+    PermissionMask permissions{};
+    std::int64_t created_ms = 0;
+    std::int64_t last_seen_ms = 0;
+    std::int64_t verified_ms = 0;
+    std::string notes;
+
+    bool operator==(const PeerTrustRecord&) const = default;
+};
+
+std::filesystem::path default_trust_db_path();
+
+/// Keeps the user's decisions about peers, and takes none itself. While it is closed it finds
+/// nothing and every change fails.
+class PeerTrustStore {
+public:
+    /// Creates the file, but not its folder.
+    bool open(const std::filesystem::path& path);
+    void close() { db_.close(); }
+    bool is_open() const { return db_.is_open(); }
+
+    [[nodiscard]] sql::Transaction transaction() const { return sql::Transaction(db_); }
+
+    /// A record that exists keeps its `created_ms`.
+    bool upsert(const PeerTrustRecord& record);
+
+    std::optional<PeerTrustRecord> lookup(IdentityKind kind, std::string_view key) const;
+    bool exists(IdentityKind kind, std::string_view key) const;
+    /// The first device seen whose fingerprint begins with this short one.
+    std::optional<PeerTrustRecord> find_device(std::string_view short_fingerprint) const;
+    /// The most recently seen first.
+    std::vector<PeerTrustRecord> load_all() const;
+
+    // Each is false for a key without a record.
+    bool set_trust(IdentityKind kind, std::string_view key, TrustState state);
+    bool set_alias(IdentityKind kind, std::string_view key, std::string_view alias);
+    bool set_permissions(IdentityKind kind, std::string_view key, PermissionMask permissions);
+    bool update_last_seen(IdentityKind kind, std::string_view key, std::int64_t time_ms);
+    bool remove(IdentityKind kind, std::string_view key);
+
+private:
+    template <class Value>
+    bool set_column(const char* column, IdentityKind kind, std::string_view key, Value value);
+
+    sql::Database db_;
+};
+
+}  // namespace tindral::security

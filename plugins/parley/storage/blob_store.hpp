@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/unique_fd.hpp"
+#include "parley/protocol/ids.hpp"
+#include "parley/storage/sqlite.hpp"
+
+namespace tindral::plugin::parley {
+
+/// The largest attachment that is sent or accepted.
+inline constexpr std::uint64_t kMaxBlobSize = 16 << 20;
+
+enum class BlobStatus : std::int32_t {
+    Local = 0,     ///< made on this device: an attachment that was sent, or a preview
+    Complete = 2,  ///< received in full
+    Receiving = 3,
+    Failed = 4,  ///< its file is gone
+};
+
+struct BlobInfo {
+    BlobId id{};
+    std::string local_path;
+    std::string filename;
+    std::string mime_type;
+    std::uint64_t byte_size = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t duration_ms = 0;
+    std::int64_t created_at_ms = 0;
+    BlobStatus status = BlobStatus::Local;
+
+    /// Whether the file is whole, and may be shown or opened.
+    bool available() const { return status == BlobStatus::Local || status == BlobStatus::Complete; }
+};
+
+/// Keeps attachments: the content of each in a file, its record in the chat database. Before
+/// `init` it finds nothing and every change fails.
+class BlobStore {
+public:
+    /// The database is borrowed.
+    bool init(sql::Database& database, const std::filesystem::path& folder);
+
+    /// By the name's extension.
+    static std::string detect_mime_type(std::string_view filename);
+
+    std::filesystem::path blob_path(BlobId id) const;
+    std::optional<BlobInfo> get_info(BlobId id) const;
+    bool has_blob(BlobId id) const { return get_info(id).has_value(); }
+    bool update_status(BlobId id, BlobStatus status);
+
+    /// Copies a file into the store.
+    std::optional<BlobInfo> import_local_file(const std::filesystem::path& path);
+
+    /// Stores an encoded image as the preview of `source`, in place of an earlier one.
+    std::optional<BlobInfo> create_preview_blob(BlobId source, std::string_view image,
+                                                std::string mime_type, int width, int height);
+    std::optional<BlobInfo> get_preview_info(BlobId source) const;
+    bool has_preview(BlobId source) const { return get_preview_info(source).has_value(); }
+
+    /// Makes room for a peer's file. An id that is taken is refused, and its blob left alone.
+    bool reserve_incoming(BlobId id, std::uint64_t byte_size, std::string mime_type,
+                          std::string filename);
+    /// Chunks may come in any order, but none may be empty or reach beyond the reserved size.
+    bool write_chunk(BlobId id, std::uint64_t offset, std::string_view bytes);
+    /// Ends the writing; the blob becomes Complete only if every byte has arrived.
+    bool finalize(BlobId id);
+    /// Deletes the file and marks the blob Failed.
+    bool fail(BlobId id);
+    void close_all_pending() { pending_.clear(); }
+
+private:
+    /// A file that is being received.
+    struct Pending {
+        UniqueFd file;
+        std::uint64_t byte_size = 0;
+        std::map<std::uint64_t, std::uint64_t> written;  ///< start to end, neither touching
+
+        void note_written(std::uint64_t start, std::uint64_t end);
+        bool whole() const;
+    };
+
+    sql::Query prepared(std::string_view sql) const;
+    /// Creates the file with this content and inserts the record, or does neither.
+    UniqueFd create(BlobInfo& info, std::string_view content);
+    std::optional<BlobInfo> add_local(BlobInfo info, std::string_view content);
+
+    sql::Database* database_ = nullptr;
+    std::filesystem::path folder_;
+    std::map<BlobId, Pending> pending_;
+};
+
+}  // namespace tindral::plugin::parley

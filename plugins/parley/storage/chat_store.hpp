@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "parley/protocol/message.hpp"
+#include "parley/storage/conversation.hpp"
+#include "parley/storage/sqlite.hpp"
+
+namespace tindral::plugin::parley {
+
+/// One database for each node id, unless TINDRAL_CHAT_SHARED_DB begins with "1".
+std::filesystem::path default_db_path(NodeId node);
+
+/// The chat history. While it is closed it finds nothing and every change fails; a change that
+/// matches no row succeeds.
+class ChatStore {
+public:
+    /// Makes the folders that lead to the file.
+    bool open(const std::filesystem::path& path);
+    bool init_schema();
+    void close() { db_.close(); }
+    bool is_open() const { return db_.is_open(); }
+
+    /// The attachment store keeps its tables here too.
+    sql::Database& database() { return db_; }
+
+    /// Of a stored conversation it keeps the creation time and the draft, never turns the time of
+    /// the last message back, and never empties the preview.
+    bool upsert_conversation(const Conversation& conversation);
+    /// The one with the latest message first.
+    std::vector<Conversation> load_conversations() const;
+    bool update_unread(ConversationId id, std::uint32_t count);
+    bool update_last_message(ConversationId id, std::uint64_t time_ms, std::string_view preview);
+    /// With its messages; their attachments stay.
+    bool delete_conversation(ConversationId id);
+
+    /// Its conversation must be stored. A message whose id is taken is ignored.
+    bool save_message(const Message& message);
+    /// The newest `limit` messages, or the newest of those before `before_ms`; oldest first.
+    std::vector<Message> load_messages(ConversationId id, int limit,
+                                       std::uint64_t before_ms = 0) const;
+    bool has_message(MessageId id) const;
+    /// False also when delivery may not change that way.
+    bool mark_message_delivery(MessageId id, DeliveryState state);
+
+    bool save_draft(ConversationId id, const Draft& draft);
+    Draft load_draft(ConversationId id) const;
+
+    bool save_peer_cache(NodeId node, std::string_view display_name, std::uint64_t last_seen_ms,
+                         std::uint32_t capabilities);
+
+private:
+    sql::Database db_;
+};
+
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/image.hpp"
+#include "parley/storage/blob_store.hpp"
+#include "render/expected.hpp"
+
+namespace tindral::plugin::parley {
+
+/// The preview's record, or the reason why there is none.
+using PreviewResult = Expected<BlobInfo, std::string>;
+
+/// Makes the small JPEG that stands for an image in the transcript.
+class PreviewGenerator {
+public:
+    /// Admits a 50-megapixel photo. A larger image arrives all the same, without a preview.
+    static constexpr std::int64_t kMaxSourcePixels = 52'000'000;
+    static constexpr ImageSize kBox{220, 160};
+
+    /// The store is borrowed.
+    explicit PreviewGenerator(BlobStore& store) : store_(store) {}
+
+    static bool can_preview(std::string_view mime_type);
+
+    /// Fits an image into kBox, without enlarging it.
+    static ImageSize preview_size(ImageSize source);
+
+    /// Gives the stored preview when there is one.
+    PreviewResult generate_preview(BlobId source);
+
+private:
+    BlobStore& store_;
+};
+
+}  // namespace tindral::plugin::parley

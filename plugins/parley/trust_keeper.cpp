@@ -1,0 +1,250 @@
+#include "parley/trust_keeper.hpp"
+
+#include <array>
+#include <cstdlib>
+
+#include "parley/security/peer_crypto.hpp"
+#include "parley/ui/view_model.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+using namespace security;
+using enum IdentityKind;
+
+/// The peer list comes with every frame; the disk need not hear of it as often.
+constexpr std::int64_t kLastSeenPrecisionMs = 10'000;
+
+// In the order of PermissionAction.
+constexpr std::array kPermissionWords{"chat", "file_transfer", "terminal_view", "terminal_control"};
+
+bool is_verified(const PeerSummary& peer) {
+    return !peer.verified_fingerprint.empty();
+}
+
+const std::string& best_fingerprint(const PeerSummary& peer) {
+    return is_verified(peer) ? peer.verified_fingerprint : peer.announced_fingerprint;
+}
+
+}  // namespace
+
+void TrustKeeper::open() {
+    const std::filesystem::path path = default_trust_db_path();
+    if (store_.open(path)) {
+        host_.log_info("Trust store opened: " + path.string());
+    } else {
+        host_.log_warn("Trust store unavailable — peer trust will not persist.");
+    }
+}
+
+std::vector<NodeId> TrustKeeper::review(std::vector<PeerSummary>& peers, UnknownPeerPolicy policy) {
+    std::vector<NodeId> unwanted;
+    sql::Transaction transaction = store_.transaction();
+    for (PeerSummary& peer : peers) {
+        if (peer.state == PeerState::Self) {
+            continue;
+        }
+        const std::optional<Record> record = device_record(peer);
+        peer.trust_state = is_trusted_once(peer) ? TrustState::Trusted : state_of(peer, record);
+        peer.permissions = record ? record->permissions : PermissionMask::None;
+        if (!is_verified(peer) || !store_.is_open()) {
+            continue;
+        }
+        note_seen(peer, record);
+        if (must_disconnect(peer, record ? record->trust_state : TrustState::Unknown, policy)) {
+            unwanted.push_back(peer.id);
+        }
+    }
+    transaction.commit();
+    return unwanted;
+}
+
+std::optional<PeerTrustRecord> TrustKeeper::device_record(const PeerSummary& peer) const {
+    return is_verified(peer) ? store_.lookup(DeviceKey, peer.verified_fingerprint) : std::nullopt;
+}
+
+TrustState TrustKeeper::state_of(const PeerSummary& peer,
+                                 const std::optional<Record>& device) const {
+    const std::optional<Record> record =
+        device ? device : store_.lookup(LegacyKey, peer.announced_fingerprint);
+    const bool decided = record && trust_label(record->trust_state) != nullptr;
+    return decided ? record->trust_state : TrustState::Unknown;
+}
+
+bool TrustKeeper::is_trusted_once(const PeerSummary& peer) const {
+    return trusted_once_.contains({DeviceKey, peer.verified_fingerprint});
+}
+
+void TrustKeeper::end_trust_once(const PeerSummary& peer) {
+    trusted_once_.erase({DeviceKey, peer.verified_fingerprint});
+}
+
+void TrustKeeper::note_seen(const PeerSummary& peer, std::optional<Record> record) {
+    if (!record) {
+        record = record_for(peer);
+        record->permissions = PermissionMask::Default;
+        store_.upsert(*record);
+    } else if (record->display_name != peer.name || record->public_key != peer.public_key) {
+        store_.upsert(record_for(peer));
+    } else if (const auto now = wall_clock_ms();
+               std::abs(now - record->last_seen_ms) >= kLastSeenPrecisionMs) {
+        store_.update_last_seen(DeviceKey, peer.verified_fingerprint, now);
+    }
+}
+
+bool TrustKeeper::must_disconnect(const PeerSummary& peer, TrustState state,
+                                  UnknownPeerPolicy policy) const {
+    if (is_refused(state)) {
+        host_.log_info("Trust enforcement: disconnecting " + peer.name +
+                       " (state=" + std::to_string(static_cast<int>(state)) + ")");
+        return true;
+    }
+    if (peer.trust_state != TrustState::Trusted && policy == UnknownPeerPolicy::AutoDisconnect) {
+        host_.log_info("Auto-disconnecting unknown peer (policy=auto_disconnect): " + peer.name);
+        return true;
+    }
+    return false;
+}
+
+PeerSummary TrustKeeper::identify(PeerSummary peer) const {
+    if (!is_verified(peer)) {
+        if (const auto record = store_.find_device(fingerprint_of_node(value_of(peer.id)))) {
+            peer.verified_fingerprint = record->identity_key;
+            peer.public_key = record->public_key;
+        }
+    }
+    return peer;
+}
+
+PeerDetails TrustKeeper::describe(const PeerSummary& peer) const {
+    const std::optional<Record> record = device_record(peer);
+    PeerDetails details{.node = peer.id,
+                        .name = peer.name,
+                        .trust_state = state_of(peer, record),
+                        .verified_fingerprint = peer.verified_fingerprint};
+    details.trusted_once = is_trusted_once(peer) && !is_refused(details.trust_state);
+    if (details.trusted_once) {
+        details.permissions = PermissionMask::Default;
+    } else if (record && record->trust_state == TrustState::Trusted) {
+        details.permissions = record->permissions;
+    }
+    return details;
+}
+
+bool TrustKeeper::execute_trust_action(TrustAction action, const PeerSummary& peer) {
+    switch (action) {
+        case TrustAction::Trust: trust(peer); break;
+        case TrustAction::TrustOnce: trust_once(peer); break;
+        case TrustAction::Block: return block(peer);
+        case TrustAction::Revoke: return revoke(peer);
+        case TrustAction::CopyKey: copy_key(peer); break;
+        case TrustAction::Forget: forget(peer); break;
+    }
+    return false;
+}
+
+/// The peer's record under its best fingerprint, or a new one, as seen now.
+PeerTrustRecord TrustKeeper::record_for(const PeerSummary& peer) const {
+    const IdentityKind kind = is_verified(peer) ? DeviceKey : LegacyKey;
+    const std::string& key = best_fingerprint(peer);
+    const std::int64_t now = wall_clock_ms();
+
+    Record record = store_.lookup(kind, key).value_or(Record{kind, key});
+    record.public_key = peer.public_key;
+    record.display_name = peer.name;
+    record.created_ms = now;
+    record.last_seen_ms = now;
+    return record;
+}
+
+void TrustKeeper::store_decision(const Record& record, const char* verb) {
+    if (store_.upsert(record)) {
+        log_decision(verb, record.display_name, record.identity_key);
+    } else {
+        host_.log_warn("Failed to persist trust change for " + record.display_name);
+    }
+}
+
+void TrustKeeper::trust(const PeerSummary& peer) {
+    if (!is_verified(peer)) {
+        return host_.log_warn("Cannot trust unauthenticated peer: " + peer.name);
+    }
+    Record record = record_for(peer);
+    record.trust_state = TrustState::Trusted;
+    record.verification = "tofu";
+    record.verified_ms = record.last_seen_ms;
+    if (record.permissions == PermissionMask::None) {
+        record.permissions = PermissionMask::Default;
+    }
+    end_trust_once(peer);
+    store_decision(record, "Trusted peer");
+}
+
+void TrustKeeper::trust_once(const PeerSummary& peer) {
+    if (!is_verified(peer)) {
+        return host_.log_warn("Cannot trust-once unauthenticated peer: " + peer.name);
+    }
+    trusted_once_.insert({DeviceKey, peer.verified_fingerprint});
+    log_decision("Trusted once", peer.name, peer.verified_fingerprint);
+}
+
+bool TrustKeeper::block(const PeerSummary& peer) {
+    if (best_fingerprint(peer).empty()) {
+        return false;
+    }
+    Record record = record_for(peer);
+    record.trust_state = TrustState::Blocked;
+    record.verification.clear();
+    record.verified_ms = 0;
+    record.permissions = PermissionMask::None;
+    end_trust_once(peer);
+    store_decision(record, "Blocked peer");
+    return true;
+}
+
+bool TrustKeeper::revoke(const PeerSummary& peer) {
+    if (store_.set_trust(DeviceKey, peer.verified_fingerprint, TrustState::Revoked)) {
+        log_decision("Revoked trust", peer.name, peer.verified_fingerprint);
+    }
+    end_trust_once(peer);
+    return is_verified(peer);
+}
+
+void TrustKeeper::copy_key(const PeerSummary& peer) const {
+    if (const std::string& key = best_fingerprint(peer); !key.empty()) {
+        host_.clipboard_set_text(key);
+    }
+}
+
+void TrustKeeper::forget(const PeerSummary& peer) {
+    store_.remove(DeviceKey, peer.verified_fingerprint);
+    // A beacon announces the short fingerprint and a handshake the full one.
+    store_.remove(LegacyKey, peer.announced_fingerprint);
+    store_.remove(LegacyKey, fingerprint_of_node(value_of(peer.id)));
+    end_trust_once(peer);
+    host_.log_info("Forgot peer: " + peer.name);
+}
+
+void TrustKeeper::execute_permission_action(PermissionAction action, const PeerSummary& peer) {
+    if (!is_verified(peer)) {
+        return host_.log_warn("Cannot change permissions for unauthenticated peer: " + peer.name);
+    }
+    const std::optional<Record> record = device_record(peer);
+    if (!record || record->trust_state != TrustState::Trusted) {
+        return host_.log_warn("Cannot change permissions: peer not trusted: " + peer.name);
+    }
+    const PermissionMask permissions = toggled(record->permissions, permission_of(action));
+    if (!store_.set_permissions(DeviceKey, peer.verified_fingerprint, permissions)) {
+        return host_.log_warn("Failed to persist permission change for " + peer.name);
+    }
+    const std::string word = kPermissionWords.at(static_cast<std::size_t>(action) - 1);
+    const char* change = overlaps(permissions, permission_of(action)) ? " granted" : " revoked";
+    host_.log_info("Permission " + word + change + " for " + peer.name);
+}
+
+void TrustKeeper::log_decision(const char* verb, const std::string& name,
+                               const std::string& key) const {
+    host_.log_info(verb + (": " + name) + " [" + key.substr(0, kShortFingerprintLength) + "]");
+}
+
+}  // namespace tindral::plugin::parley

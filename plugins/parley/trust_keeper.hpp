@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "parley/protocol/chat_model.hpp"
+#include "parley/security/peer_trust_store.hpp"
+#include "parley/ui/commands.hpp"
+#include "parley/ui/peer_dialog.hpp"
+#include "sdk/host.hpp"
+
+namespace tindral::plugin::parley {
+
+/// Owns the user's decisions about peers: records them, and applies them to the peer list.
+class TrustKeeper {
+public:
+    explicit TrustKeeper(const sdk::Host& host) : host_(host) {}
+
+    /// Logs the outcome. Without the store nobody is trusted.
+    void open();
+    void close() { store_.close(); }
+
+    const security::PeerTrustStore& store() const { return store_; }
+    const security::TrustedOnceSet& trusted_once() const { return trusted_once_; }
+
+    /// Fills in trust and permissions, records the devices that have proven their keys, and
+    /// returns those that must be disconnected.
+    std::vector<NodeId> review(std::vector<PeerSummary>& peers, UnknownPeerPolicy policy);
+
+    /// Adds the key that the peer proved in an earlier session, when it has none now. That is how
+    /// a peer that is blocked or away, and so never connected, can be decided on again.
+    PeerSummary identify(PeerSummary peer) const;
+
+    PeerDetails describe(const PeerSummary& peer) const;
+
+    /// True when the peer must be disconnected.
+    bool execute_trust_action(TrustAction action, const PeerSummary& peer);
+    void execute_permission_action(PermissionAction action, const PeerSummary& peer);
+
+private:
+    using Record = security::PeerTrustRecord;
+
+    std::optional<Record> device_record(const PeerSummary& peer) const;
+    security::TrustState state_of(const PeerSummary& peer,
+                                  const std::optional<Record>& device) const;
+    bool is_trusted_once(const PeerSummary& peer) const;
+    void end_trust_once(const PeerSummary& peer);
+    void note_seen(const PeerSummary& peer, std::optional<Record> record);
+    bool must_disconnect(const PeerSummary& peer, security::TrustState state,
+                         UnknownPeerPolicy policy) const;
+
+    Record record_for(const PeerSummary& peer) const;
+    void store_decision(const Record& record, const char* verb);
+    void trust(const PeerSummary& peer);
+    void trust_once(const PeerSummary& peer);
+    bool block(const PeerSummary& peer);
+    bool revoke(const PeerSummary& peer);
+    void copy_key(const PeerSummary& peer) const;
+    void forget(const PeerSummary& peer);
+    void log_decision(const char* verb, const std::string& name, const std::string& key) const;
+
+    sdk::Host host_;
+    security::PeerTrustStore store_;
+    security::TrustedOnceSet trusted_once_;
+};
+
+}  // namespace tindral::plugin::parley

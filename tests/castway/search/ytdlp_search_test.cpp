@@ -1,0 +1,77 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "base/files.hpp"
+#include "castway/search/search_outcome.hpp"
+#include "castway/search/youtube_ytdlp_search_provider.hpp"
+#include "support/environment.hpp"
+
+namespace tindral::plugin::castway {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class YtDlpSearch : public testing::Test {
+protected:
+    /// The script can write files into the folder.
+    YouTubeYtDlpSearchProvider running(const std::string& script, const char* browser = "") const {
+        const auto program = test::write_script(folder / "yt-dlp", "cd \"${0%/*}\"\n" + script);
+        return {{.youtube_web = "web", .youtube_images = "img"}, program, true, browser};
+    }
+
+    test::TempDir folder;
+};
+
+TEST_F(YtDlpSearch, PassesTheQueryAsOneArgumentAndReadsEachUsableLine) {
+    const auto provider = running(R"(printf '%s\n' "$@" >arguments
+cat <<'END'
+{"id":"a","title":"T","channel":"C","uploader":"U","description":"D"}
+{"id":"a","title":"again"}
+
+not JSON
+{"id":5}
+["b"]
+{"url":"b","uploader":"U","title":null,"live_status":"is_live"}
+END)",
+                                  "firefox");
+    const SearchOutcome outcome(provider, {.text = "--exec 'a b'"});
+    EXPECT_EQ(read_file(folder / "arguments"),
+              "--dump-json\n--flat-playlist\n--no-warnings\n--no-colors\n--cookies-from-browser\n"
+              "firefox\nytsearch20:--exec 'a b'\n");
+    EXPECT_THAT(outcome.rows(),
+                ElementsAre("a|web/watch?v=a|T|C|D|img/vi/a/mqdefault.jpg|VIDEO",
+                            "b|web/watch?v=b||U||img/vi/b/mqdefault.jpg|LIVE|live"));
+
+    const SearchOutcome further(provider, {.text = "x"}, "token");
+    EXPECT_TRUE(further.ok);
+    EXPECT_THAT(further.rows(), IsEmpty());
+}
+
+TEST_F(YtDlpSearch, AFailedRunQuotesTheStartOfItsErrors) {
+    EXPECT_EQ(SearchOutcome(running("printf '%0500d' 0 >&2; exit 2"), {.text = "x"}).failure(),
+              "YouTube (yt-dlp)|Search failed|Process exited with code 2 | stderr: " +
+                  std::string(200, '0') + "|retryable");
+}
+
+TEST_F(YtDlpSearch, TheRealProgramAcceptsTheCommandAndReportsTheMissingNetwork) {
+    const YouTubeYtDlpSearchProvider provider({}, "yt-dlp", false, "");
+    const SearchOutcome outcome(provider, {.text = "x"});
+    EXPECT_EQ(outcome.error.message, "Search failed");
+    EXPECT_THAT(outcome.error.detail, testing::HasSubstr("Unable to download"));
+}
+
+TEST_F(YtDlpSearch, CancellingEndsARunThatHangs) {
+    CancelFlag cancel = false;
+    const std::jthread user([&] {
+        EXPECT_TRUE(test::wait_until([&] { return exists(folder / "started"); }));
+        cancel = true;
+    });
+    EXPECT_EQ(
+        SearchOutcome(running("touch started; sleep 600"), {.text = "x"}, "", &cancel).failure(),
+        "YouTube (yt-dlp)|Search cancelled|");
+}
+
+}  // namespace
+}  // namespace tindral::plugin::castway

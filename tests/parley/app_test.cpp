@@ -1,0 +1,156 @@
+// The application by itself, on the transport without a network.
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+
+#include "base/files.hpp"
+#include "parley/protocol/beacon.hpp"
+#include "parley/support/chat_user.hpp"
+#include "parley/support/pictures.hpp"
+#include "parley/support/raw_peer.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+struct Alone : testing::Test {
+    void act(const std::string& action) {
+        ASSERT_TRUE(host.actions.invoke("parley." + action));
+        ann.frame();
+    }
+
+    ChatUser ann{"Ann", make_null_transport};
+    test::TestHost& host = *ann.host;
+};
+
+TEST_F(Alone, ThePanelTogglesAndComesBackAfterTheUserClosedIt) {
+    EXPECT_TRUE(ann.sees("Choose a conversation"));
+    act("add_demo_peer");
+    ann.type("kept");
+    act("toggle_panel");
+    EXPECT_EQ(host.widgets.node_count(), 0);
+
+    act("compose");
+    act("compose");
+    EXPECT_EQ(host.widgets.windows().size(), 1);
+    host.user.close("Parley");
+    act("toggle_panel");
+    EXPECT_EQ(ann.composer().text, "kept");
+    EXPECT_EQ(host.widgets.focused_node(), &ann.composer());
+    EXPECT_TRUE(ann.shows("No messages yet."));
+}
+
+TEST_F(Alone, SendsWhatIsTypedOrPastedButNothingBlank) {
+    act("send_clipboard");
+    EXPECT_TRUE(host.notices.contains("Clipboard is empty"));
+    act("add_demo_peer");
+    ann.say(" \n\t");
+    EXPECT_TRUE(ann.shows("No messages yet."));
+
+    host.services.desktop->set_clipboard("clip");
+    ann.type("a ");
+    ann.click("Paste");
+    act("send_clipboard");
+    EXPECT_EQ(ann.composer().text, "a clip");
+    ann.click("Send");
+    EXPECT_EQ(ann.composer().text, "");
+    EXPECT_TRUE(ann.shows("clip") && ann.shows("a clip"));
+    EXPECT_TRUE(host.log.contains("transport: Transport stub accepted a message for room 'main'."));
+    EXPECT_EQ(ann.row("echo").badge, "2");
+}
+
+TEST_F(Alone, ClearingHidesTheHistoryAndDeletingRemovesIt) {
+    act("add_demo_peer");
+    for (int number = 0; number <= 100; ++number) {
+        ann.say("message " + std::to_string(number));
+    }
+    act("clear_history");
+    EXPECT_TRUE(ann.shows("No messages yet."));
+    ann.select("echo");
+    ann.select("demo-peer");
+    EXPECT_FALSE(ann.shows("message 0"));
+    EXPECT_TRUE(ann.shows("message 1") && ann.shows("message 100"));
+
+    ann.decide("demo-peer", "Delete conversation");
+    ann.restart();
+    EXPECT_FALSE(ann.sees("demo-peer"));
+    act("add_demo_peer");
+    EXPECT_TRUE(ann.shows("No messages yet."));
+}
+
+TEST_F(Alone, ANewUserNameIsCleanedShownAndStoredAtOnce) {
+    ann.click("Edit");
+    host.user.type("Enter username...", "  Zoë\t");
+    ann.click("Edit");
+    ann.click("Save");
+    EXPECT_FALSE(ann.sees("Edit Username"));
+    EXPECT_TRUE(ann.sees("Room: main • Zoë • "));
+    EXPECT_THAT(read_file(ann.data_dir() / "config.json").value(), testing::HasSubstr("\"Zoë\""));
+}
+
+TEST_F(Alone, RefusesFilesThatCannotBeSent) {
+    ann.drop("early.txt", "x");
+    EXPECT_TRUE(host.log.contains("file drop ignored: no conversation selected"));
+    act("add_demo_peer");
+    ann.drop("empty.txt", "");
+    host.user.drop("Parley", ann.home.path());
+    ann.drop("huge.bin", std::string(kMaxBlobSize + 1, 'x'));
+
+    EXPECT_TRUE(host.log.contains("cannot read file: " + (ann.home / "empty.txt").string()));
+    EXPECT_TRUE(host.notices.contains("File too large: huge.bin"));
+    EXPECT_TRUE(ann.shows("No messages yet."));
+}
+
+TEST_F(Alone, ClickingAPreviewOpensTheFileAndLeavesNoZombie) {
+    test::write_script(ann.home / "bin/xdg-open", R"(/bin/cp "$1" "${0%/*}/opened")");
+    const test::ScopedEnv path("PATH", ann.home / "bin");
+    act("add_demo_peer");
+    ann.drop("photo.png", two_tone_png(8, 8));
+    ann.click("Uploading • 0%");
+
+    EXPECT_TRUE(test::wait_until([&] {
+        ann.frame();
+        siginfo_t child{};
+        return waitid(P_ALL, 0, &child, WEXITED | WNOHANG | WNOWAIT) != 0;
+    }));
+    EXPECT_EQ(read_file(ann.home / "bin/opened"), two_tone_png(8, 8));
+}
+
+TEST_F(Alone, RunsInMemoryWithoutVaultAndDatabases) {
+    ann.restart([&] {
+        host.api.vault_load = nullptr;
+        std::filesystem::remove_all(ann.data_dir());
+        test::write_file(ann.data_dir(), "not a folder");
+    });
+    act("add_demo_peer");
+    ann.say("hello");
+    ann.drop("photo.png", two_tone_png(8, 8));
+    ann.decide("demo-peer", "Trust");
+
+    EXPECT_TRUE(ann.shows("hello"));
+    for (const char* line :
+         {"Identity: unavailable (using fallback node_id)", "Failed to open store",
+          "Trust store unavailable", "blob import failed",
+          "Cannot trust unauthenticated peer: demo-peer"}) {
+        EXPECT_TRUE(host.log.contains(line)) << line;
+    }
+}
+
+TEST(Beacons, OfInventedDevicesDoNotPileUpAsConversations) {
+    ChatUser ann("Ann");
+    const auto hear = [&](std::uint64_t id) {
+        broadcast_datagram(encode_beacon({NodeId{id}, "device " + std::to_string(id)}));
+        ann.frame(Seconds(1));
+    };
+    hear(1);
+    hear(2);
+    ann.say("worth keeping");
+    ann.select("device 2");
+    for (std::uint64_t id = 3; id < ChatApp::kMaxIdleConversations + 20; ++id) {
+        hear(id);
+    }
+    ann.restart();
+    EXPECT_TRUE(ann.sees(std::to_string(ChatApp::kMaxIdleConversations) + " conversations"));
+    EXPECT_TRUE(ann.shows("worth keeping"));
+}
+
+}  // namespace
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,232 @@
+// Applications that talk to each other over real sockets, in one process and on frame time.
+#include <gmock/gmock.h>
+
+#include <list>
+
+#include "base/files.hpp"
+#include "parley/support/chat_user.hpp"
+#include "parley/support/pictures.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+constexpr const char* kTrustHint = "Both sides must trust each other first";
+
+struct Talking : testing::Test {
+    void SetUp() override { ASSERT_TRUE(connected(ann, bob)); }
+
+    void frames(int count, Seconds dt = kFrame) {
+        for (int frame = 0; frame < count; ++frame) {
+            for (ChatUser& user : users) {
+                user.frame(dt);
+            }
+        }
+    }
+
+    bool until(const std::function<bool()>& condition) {
+        return test::wait_until([&] {
+            frames(1);
+            return condition();
+        });
+    }
+
+    bool until_seen(const ChatUser& user, const std::string& text) {
+        return until([&] { return user.sees(text); });
+    }
+
+    bool connected(ChatUser& one, ChatUser& other) {
+        frames(1, kBeaconTime);
+        frames(10);  // until each pair has dropped its second connection
+        return until([&] { return one.host->user.select(other.name); }) &&
+               until([&] { return other.host->user.select(one.name); }) &&
+               until([&] { return one.shows("Connected") && other.shows("Connected"); });
+    }
+
+    void befriend(ChatUser& one, ChatUser& other) {
+        ASSERT_TRUE(connected(one, other));
+        one.decide(other.name, "Trust");
+        other.decide(one.name, "Trust");
+    }
+
+    /// Whether a message gets through, with time enough for a connection to come back.
+    bool reaches(ChatUser& from, const ChatUser& to) {
+        const std::string text = "probe " + std::to_string(++probes);
+        frames(30, Seconds(0.1));
+        from.say(text);
+        frames(30, Seconds(0.1));
+        return to.sees(text);
+    }
+
+    bool is_checked(const ChatUser& user, std::string_view toggle) {
+        const auto nodes = user.host->user.shown();
+        return (*std::ranges::find(nodes, toggle, &host::Node::text))->checked;
+    }
+
+    std::list<ChatUser> users;
+    ChatUser& ann = users.emplace_back("Ann");
+    ChatUser& bob = users.emplace_back("Bob");
+    int probes = 0;
+};
+
+TEST_F(Talking, NeedsTrustOnBothSides) {
+    EXPECT_TRUE(ann.sees(kTrustHint));
+    EXPECT_FALSE(reaches(ann, bob));
+    EXPECT_TRUE(ann.sees("• Failed"));
+
+    ann.decide("Bob", "Trust");
+    EXPECT_FALSE(ann.sees(kTrustHint));
+    EXPECT_FALSE(reaches(ann, bob));
+    EXPECT_TRUE(ann.sees("• Sent"));
+
+    bob.decide("Ann", "Trust once");
+    EXPECT_TRUE(reaches(ann, bob));
+    EXPECT_TRUE(ann.sees("• Delivered"));
+
+    bob.restart();
+    ASSERT_TRUE(connected(ann, bob));
+    EXPECT_FALSE(reaches(ann, bob));
+}
+
+TEST_F(Talking, ThePeerDialogFollowsEveryDecision) {
+    befriend(ann, bob);
+    ann.click("Peer");
+    for (const auto& [button, state, gets_through] : {std::tuple{"Block", "Blocked", false},
+                                                      {"Trust", "Trusted", true},
+                                                      {"Chat", "Trusted", false},
+                                                      {"Chat", "Trusted", true},
+                                                      {"Revoke", "Revoked", false},
+                                                      {"Forget", "Not trusted", false},
+                                                      {"Chat", "Not trusted", false},
+                                                      {"Trust once", "Trusted once", true},
+                                                      {"Block", "Blocked", false}}) {
+        SCOPED_TRACE(testing::Message() << button << " -> " << state);
+        ann.click(button);
+        EXPECT_EQ(reaches(bob, ann), gets_through);
+        EXPECT_TRUE(ann.shows(state));
+        EXPECT_EQ(is_checked(ann, "Chat"), gets_through);
+    }
+    EXPECT_TRUE(ann.host->log.contains("Trust enforcement: disconnecting Bob (state=2)"));
+}
+
+TEST_F(Talking, BothDialogsShowTheSameFingerprint) {
+    ann.decide("Bob", "Copy key");
+    std::string key = ann.host->services.desktop->clipboard();
+    ASSERT_EQ(key.size(), 95);
+    key[47] = '\n';
+    for (ChatUser& user : users) {
+        user.click("Peer");
+        EXPECT_TRUE(user.shows(key));
+    }
+}
+
+TEST_F(Talking, UnderTheStrictPolicyAStrangerIsDisconnectedUntilTrusted) {
+    bob.decide("Ann", "Trust");
+    ann.restart([&] {
+        ann.host->settings.set_config(kPluginId, R"({"unknown_peer_policy":"auto_disconnect"})");
+    });
+    ASSERT_TRUE(until([&] { return ann.host->log.contains("Auto-disconnecting unknown peer"); }));
+    EXPECT_FALSE(reaches(bob, ann));
+    ann.decide("Bob", "Trust");
+    EXPECT_TRUE(reaches(bob, ann));
+}
+
+TEST_F(Talking, TypingShowsWhileItLastsAndOnlyToItsPeer) {
+    ChatUser& cy = users.emplace_back("Cy");
+    befriend(ann, cy);
+    befriend(ann, bob);
+    for (const char* text : {"h", "he", "hel"}) {
+        ann.type(text);
+        frames(30, Seconds(0.1));
+        EXPECT_TRUE(bob.shows("Ann is typing..."));
+    }
+    frames(15, Seconds(0.1));
+    EXPECT_FALSE(bob.sees("yping..."));
+
+    ann.type("hello");
+    ASSERT_TRUE(until_seen(bob, "Ann is typing..."));
+    ann.select("Cy");
+    frames(25, Seconds(0.1));
+    EXPECT_FALSE(bob.sees("yping...") || cy.sees("yping..."));
+}
+
+TEST_F(Talking, DraftsAndUnreadCountsStayWithTheirConversations) {
+    ChatUser& cy = users.emplace_back("Cy");
+    befriend(ann, cy);
+    befriend(ann, bob);
+    ann.type("for Bob");
+    ann.select("Cy");
+    ann.type("for Cy");
+    bob.say("one");
+    bob.say("two\nlines");
+    ASSERT_TRUE(until([&] { return ann.row("Bob").detail == "two lines"; }));
+    EXPECT_EQ(ann.row("Bob").badge, "2");
+    EXPECT_FALSE(ann.shows("one"));
+
+    ann.restart();
+    EXPECT_EQ(ann.composer().text, "for Cy");
+    EXPECT_EQ(ann.row("Bob").badge, "2");
+    ann.select("Bob");
+    EXPECT_EQ(ann.composer().text, "for Bob");
+    EXPECT_TRUE(ann.shows("one"));
+    ann.select("Cy");
+    ann.restart();
+    EXPECT_EQ(ann.row("Bob").badge, "");
+}
+
+TEST_F(Talking, AFileShowsItsProgressAndIsSavedByTheReceiverAlone) {
+    befriend(ann, bob);
+    const std::string content = noise(1 << 20);
+    ann.drop("notes.txt", content);
+    ASSERT_TRUE(until_seen(bob, "notes.txt • 1.0 MB • Downloading • "));
+    ASSERT_TRUE(until([&] { return bob.shows("notes.txt • 1.0 MB"); }));
+
+    EXPECT_TRUE(ann.shows("notes.txt • 1.0 MB"));
+    EXPECT_TRUE(read_file(bob.downloads() / "notes.txt") == content);
+    EXPECT_TRUE(bob.host->notices.contains("Received: notes.txt\n" + bob.downloads().string()));
+    EXPECT_FALSE(std::filesystem::exists(ann.downloads()));
+    EXPECT_THAT(ann.host->notices.entries(), testing::IsEmpty());
+}
+
+TEST_F(Talking, AnImageThatClaimsGigabytesArrivesWithoutAPreview) {
+    befriend(ann, bob);
+    ann.drop("bomb.gif", gif_bomb());
+    ASSERT_TRUE(until([&] { return bob.host->notices.contains("Received: bomb.gif"); }));
+    EXPECT_EQ(read_file(bob.downloads() / "bomb.gif"), gif_bomb());
+    EXPECT_EQ(
+        std::ranges::count(bob.host->user.shown(), host::NodeKind::Surface, &host::Node::kind), 0);
+}
+
+TEST_F(Talking, AFileThatCannotBeSavedGivesAWarning) {
+    befriend(ann, bob);
+    test::write_file(bob.downloads(), "not a folder");
+    ann.drop("a.txt", "x");
+    ASSERT_TRUE(until([&] { return bob.host->notices.contains("Could not save a.txt"); }));
+    EXPECT_EQ(bob.host->notices.entries().at(0).level, host::Level::Warn);
+    EXPECT_FALSE(bob.host->notices.contains("Received"));
+}
+
+TEST_F(Talking, ABrokenDownloadStaysMarkedAsFailed) {
+    befriend(ann, bob);
+    ann.drop("large.bin", noise(4 << 20));
+    ASSERT_TRUE(until_seen(bob, "Downloading"));
+    ann.restart();
+    ASSERT_TRUE(until_seen(bob, "Transfer failed"));
+    bob.restart();
+    EXPECT_TRUE(bob.sees("Transfer failed"));
+}
+
+TEST_F(Talking, AnIdleFrameWritesToNoWidget) {
+    befriend(ann, bob);
+    ann.drop("photo.png", two_tone_png(8, 8));
+    ann.click("Peer");
+    ASSERT_TRUE(reaches(bob, ann));
+
+    const int& writes = ann.count_widget_writes();
+    frames(100, Seconds(0.2));
+    EXPECT_EQ(writes, 0);
+    ASSERT_TRUE(reaches(bob, ann));
+    EXPECT_GT(writes, 0);
+}
+
+}  // namespace
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,261 @@
+// A device facing a peer that misbehaves, while a good one stays connected.
+#include <gmock/gmock.h>
+
+#include <list>
+
+#include "parley/net/chat_session.hpp"
+#include "parley/net/socket.hpp"
+#include "parley/protocol/beacon.hpp"
+#include "parley/support/raw_peer.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+std::string post(std::uint64_t id, const std::string& text = "hi") {
+    return build_frame(FrameType::chat_post,
+                       encode_chat_post({.msg_id = MessageId{id}, .parts = {TextPart{text}}}));
+}
+
+struct Sessions : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(lan.join());
+        ann.trust(mallory);
+    }
+
+    void TearDown() override {
+        const MessageId id = bob.send(ann.id(), "still there?");
+        EXPECT_TRUE(lan.run_until([&] { return bob.delivery[id] == DeliveryState::Delivered; }));
+        EXPECT_EQ(bob.logged("Lost connection"), 0);
+    }
+
+    RawPeer dial() {
+        ann.log.clear();
+        return {lan, ann, mallory};
+    }
+
+    Lan lan;
+    Device& ann = lan.add("Ann");
+    Device& bob = lan.add("Bob");
+    TestIdentity mallory;
+};
+
+TEST_F(Sessions, AFalseIntroductionEndsTheHandshake) {
+    const std::vector<std::pair<std::function<void(AuthHelloPayload&)>, const char*>> cases{
+        {[](auto& hello) { hello.pk.pop_back(); }, "reason=decode_failed"},
+        {[](auto& hello) { hello.nonce[9] = 'g'; }, "reason=pubkey_hex_decode_failed"},
+        {[&](auto& hello) { hello.fp = bob.fingerprint(); },
+         "reason=fingerprint_hex_decode_failed"},
+    };
+    for (const auto& [falsify, reason] : cases) {
+        RawPeer peer = dial();
+        AuthHelloPayload hello = decode_auth_hello(*peer.handshake.make_hello(peer.self)).value();
+        falsify(hello);
+        peer.write(build_frame(FrameType::auth_hello, encode_auth_hello(hello)));
+        EXPECT_TRUE(peer.is_dropped());
+        EXPECT_EQ(ann.logged(reason), 1) << reason;
+    }
+}
+
+TEST_F(Sessions, ARecordedHandshakeCannotBeReplayed) {
+    RawPeer first = dial();
+    const std::string hello = *first.handshake.make_hello(first.self);
+    first.write(build_frame(FrameType::auth_hello, hello));
+    const std::string complete =
+        first.handshake.accept_response(first.self, first.read().value().payload, ann.id())->reply;
+
+    RawPeer second = dial();
+    second.write(build_frame(FrameType::auth_hello, hello));
+    second.read();
+    second.write(build_frame(FrameType::auth_complete, complete));
+    EXPECT_TRUE(second.is_dropped());
+    EXPECT_EQ(ann.logged("auth failed: initiator signature verification failed"), 1);
+    EXPECT_EQ(ann.logged("Connected to"), 0);
+}
+
+TEST_F(Sessions, AResponderMustProveTheIdentityThatWasDialled) {
+    const TestIdentity victim;
+    const UniqueFd listener = net::listen_on(0);
+    broadcast_datagram(encode_beacon({victim.id(), "Vic", net::local_port(listener)}));
+    const auto logged = [&](const char* text) { return ann.logged(text) + bob.logged(text); };
+
+    for (const bool with_stolen_key : {false, true}) {
+        RawPeer peer(lan, listener, mallory);
+        auto response = decode_auth_response(
+            *peer.handshake.accept_hello(peer.self, peer.read().value().payload));
+        if (with_stolen_key) {
+            response->pk = security::hex_encode(victim.identity.device().public_key);
+            response->fp.clear();
+        }
+        peer.write(build_frame(FrameType::auth_response, encode_auth_response(*response)));
+        EXPECT_FALSE(peer.read());
+    }
+    EXPECT_EQ(logged("reason=resp_fingerprint_mismatch"), 1);
+    EXPECT_EQ(logged("reason=resp_sig_verify_failed"), 1);
+    EXPECT_EQ(logged("Connected to raw"), 0);
+}
+
+TEST_F(Sessions, ABreachOfTheProtocolCostsThatSession) {
+    const std::vector<std::pair<std::function<std::string(RawPeer&)>, const char*>> cases{
+        {[](RawPeer&) { return "GET / HTTP/1.1\r\n"; }, "bad_magic"},
+        {[](RawPeer&) { return encode_frame_header({.payload_length = 65537}); },
+         "oversized_payload"},
+        {[](RawPeer&) { return build_frame(FrameType::goodbye); }, "goodbye_received"},
+        {[](RawPeer&) { return post(1); }, "goodbye_received"},
+        {[](RawPeer&) { return build_frame(FrameType::secure_envelope, "ZR"); },
+         "goodbye_received"},
+        {[](RawPeer& peer) { return peer.sealed(build_frame(FrameType::ping)); },
+         "goodbye_received"},
+        {[](RawPeer& peer) {
+             const std::string envelope = peer.sealed(build_frame(FrameType::typing_stop, "{}"));
+             return envelope + envelope;
+         },
+         "goodbye_received"},
+    };
+    for (const auto& [breach, reason] : cases) {
+        RawPeer peer = dial();
+        peer.shake_hands();
+        peer.sync();
+        const std::string bytes = breach(peer);
+        peer.write(bytes + peer.sealed(post(2)));
+        EXPECT_TRUE(peer.is_dropped());
+        EXPECT_EQ(ann.logged(std::string("session_closed reason=") + reason), 1) << reason;
+        EXPECT_EQ(ann.logged("Lost connection"), 1);
+    }
+    EXPECT_THAT(ann.received, IsEmpty());
+    EXPECT_EQ(ann.typing.size(), 1);
+}
+
+TEST_F(Sessions, APostRightBehindTheHandshakeCountsEvenIfTheNextIsCutOff) {
+    {
+        RawPeer peer = dial();
+        std::string bytes = peer.begin_handshake();
+        bytes += peer.sealed(post(1, "whole"));
+        peer.write(bytes + peer.sealed(post(2, "cut")).substr(0, 30));
+    }
+    ASSERT_TRUE(lan.run_until([&] { return ann.logged("Lost connection"); }));
+    EXPECT_THAT(ann.received, ElementsAre("whole"));
+}
+
+TEST_F(Sessions, ARepeatedPostIsAcknowledgedAgainButPassedOnOnce) {
+    RawPeer peer = dial();
+    peer.shake_hands();
+    peer.write(build_frame(FrameType{0x7F}, "of a later version"));
+    peer.send(FrameType::chat_post, "{nonsense");
+    peer.write(peer.sealed(post(1)));
+    peer.write(peer.sealed(post(1)));
+    EXPECT_EQ(peer.sync().size(), 2);
+    EXPECT_EQ(ann.received.size(), 1);
+
+    for (std::uint64_t id = 2; id <= 1025; ++id) {
+        peer.write(peer.sealed(post(id)));
+    }
+    peer.write(peer.sealed(post(2)));
+    peer.write(peer.sealed(post(1)));
+    peer.sync();
+    EXPECT_EQ(ann.received.size(), 1026);
+}
+
+TEST_F(Sessions, FramesWithoutTheirPermissionAreDroppedUnanswered) {
+    RawPeer peer = dial();
+    peer.shake_hands();
+    const auto answers_to_everything = [&](std::uint64_t id) {
+        peer.write(peer.sealed(post(id)));
+        peer.send(FrameType::typing_start, "{}");
+        peer.send(FrameType::blob_offer, encode_blob_offer({MessageId{id}, {}, BlobId{id}}));
+        return peer.sync().size();
+    };
+    ann.trust_store.remove(security::IdentityKind::DeviceKey, mallory.fingerprint());
+    EXPECT_EQ(answers_to_everything(1), 0);
+    EXPECT_THAT(ann.typing, IsEmpty());
+    ann.trust(mallory, security::PermissionMask::Chat);
+    EXPECT_EQ(answers_to_everything(2), 1);
+    ann.trust(mallory);
+    EXPECT_EQ(answers_to_everything(3), 2);
+    EXPECT_EQ(ann.received.size(), 2);
+}
+
+TEST_F(Sessions, ASecondConnectionOfAConnectedPeerIsNoLoss) {
+    RawPeer twin(lan, ann, mallory);
+    twin.shake_hands();
+    twin.sync();
+    RawPeer second = dial();
+    second.shake_hands();
+    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=duplicate_resolved"); }));
+
+    EXPECT_TRUE((ann.id() < mallory.id() ? second : twin).is_dropped());
+    EXPECT_EQ(ann.logged("Lost connection"), 0);
+    EXPECT_EQ(ann.delivery[ann.send(mallory.id(), "hi")], DeliveryState::Sent);
+}
+
+TEST_F(Sessions, APeerThatNeverReadsIsDroppedOnceItsQueueIsFull) {
+    RawPeer peer = dial();
+    peer.shake_hands();
+    peer.sync();
+    const std::string text(60'000, 'x');
+    std::size_t accepted = 0;
+    while (ann.delivery[ann.send(mallory.id(), text)] == DeliveryState::Sent) {
+        ASSERT_LT(accepted += text.size(), 4 * ChatSessionManager::kMaxQueuedBytes);
+        lan.tick(Seconds(0));
+    }
+    lan.tick();
+    EXPECT_EQ(ann.logged("session_closed reason=write_error"), 1);
+}
+
+TEST_F(Sessions, WritingToAConnectionThatWasResetRaisesNoSignal) {
+    {
+        RawPeer peer = dial();
+        peer.shake_hands();
+        peer.sync();
+        ann.send(mallory.id(), "left unread, which makes the close a reset");
+        lan.tick();
+    }
+    ann.send(mallory.id(), "too late");
+    EXPECT_TRUE(lan.run_until([&] { return ann.logged("Lost connection"); }));
+}
+
+TEST_F(Sessions, ATrickleOfBytesDoesNotProlongAHandshake) {
+    RawPeer peer = dial();
+    peer.write(encode_frame_header({.type = FrameType::auth_hello, .payload_length = 1000}));
+    for (int second = 1; second <= 16; ++second) {
+        EXPECT_EQ(ann.logged("auth_timeout"), second == 16 ? 1 : 0) << second;
+        peer.write("{");
+        lan.run_for(Seconds(second == 15 ? 2 : 1));
+    }
+}
+
+TEST_F(Sessions, IdleConnectionsAreBoundedAndKeepNobodyOut) {
+    std::list<RawPeer> idlers;
+    while (idlers.size() < ChatSessionManager::kMaxHandshakes + 10) {
+        idlers.emplace_back(lan, ann, mallory);
+    }
+    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=handshake_limit") == 10; }));
+    EXPECT_TRUE(idlers.front().is_dropped());
+
+    RawPeer peer = dial();
+    peer.shake_hands();
+    peer.write(peer.sealed(post(1)));
+    EXPECT_EQ(peer.sync().size(), 1);
+}
+
+TEST_F(Sessions, InventedDevicesGetABoundedNumberOfDials) {
+    const UniqueFd mute = net::listen_on(0);
+    ann.log.clear();
+    for (std::uint64_t id = 1; id <= ChatSessionManager::kMaxHandshakes + 10; ++id) {
+        // Node ids from the range in which inbound connections are numbered.
+        const NodeId invented{0xffffffff00000000 + id};
+        broadcast_datagram(encode_beacon({invented, "fake", net::local_port(mute)}));
+        lan.tick(Seconds(0));
+    }
+    EXPECT_EQ(ann.logged("connect_started"), ChatSessionManager::kMaxHandshakes);
+
+    RawPeer peer = dial();
+    peer.shake_hands();
+    peer.sync();
+    EXPECT_EQ(ann.logged("Connected to raw."), 1);
+}
+
+}  // namespace
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,165 @@
+// The transfer rules against frames in every wrong order, without a socket.
+#include <gmock/gmock.h>
+
+#include "base/files.hpp"
+#include "parley/net/transfer_manager.hpp"
+#include "parley/support/device.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+using enum FrameType;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr NodeId kPeer{1};
+constexpr NodeId kStranger{2};
+constexpr MessageId kKnown{3};
+constexpr BlobId kBlob{4};
+
+struct Transfers : testing::Test {
+    Transfers() {
+        database.open(dir / "chat.db");
+        store.init(database, dir / "blobs");
+        transfers.init(&store, {.send_raw_frame = std::bind_front(&Transfers::on_send, this),
+                                .is_known_message = [](MessageId id) { return id == kKnown; },
+                                .on_event = std::bind_front(&Transfers::on_event, this)});
+    }
+
+    bool on_send(NodeId /*to*/, std::string_view frame) {
+        if (can_send) {
+            sent.emplace_back(frame.substr(kFrameHeaderSize));
+        }
+        return can_send;
+    }
+
+    void on_event(const EphemeralEvent& event) {
+        if (const auto* failed = std::get_if<TransferFailedEvent>(&event)) {
+            outcomes.push_back(failed->reason);
+        } else if (std::holds_alternative<TransferCompleteEvent>(event)) {
+            outcomes.emplace_back("complete");
+        }
+    }
+
+    void offer(std::uint64_t size, BlobId blob = kBlob, MessageId message = kKnown) {
+        const BlobOfferPayload payload{.msg_id = message, .blob_id = blob, .byte_size = size};
+        transfers.handle_frame(kPeer, {{.type = blob_offer}, encode_blob_offer(payload)});
+    }
+
+    void chunk(std::uint64_t offset, std::string_view bytes, BlobId blob = kBlob,
+               NodeId from = kPeer) {
+        const std::string frame = build_blob_chunk_frame(1, {blob, offset, bytes});
+        transfers.handle_frame(from, {{.type = blob_chunk}, frame.substr(kFrameHeaderSize)});
+    }
+
+    void tell(FrameType type, BlobId blob = kBlob, NodeId from = kPeer) {
+        transfers.handle_frame(from, {{.type = type}, encode_blob_reject({blob, "why"})});
+    }
+
+    BlobId upload(const std::string& content) {
+        const BlobInfo blob = store.import_local_file(test::write_file(dir / "f", content)).value();
+        transfers.begin_upload(kPeer, {}, kKnown, "f", blob);
+        return blob.id;
+    }
+
+    test::TempDir dir;
+    sql::Database database;
+    BlobStore store;
+    TransferManager transfers;
+    bool can_send = true;
+    std::vector<std::string> sent;
+    std::vector<std::string> outcomes;
+};
+
+TEST_F(Transfers, AFinishedDownloadIsFinal) {
+    offer(4);
+    chunk(2, "cd");
+    chunk(0, "ab");
+    for (const FrameType type : {blob_complete, blob_complete, blob_reject, blob_cancel}) {
+        tell(type);
+    }
+    chunk(0, "xx");
+    offer(4);
+    offer(kMaxBlobSize + 1);
+
+    EXPECT_THAT(outcomes, ElementsAre("complete"));
+    EXPECT_EQ(read_file(store.blob_path(kBlob)), "abcd");
+    EXPECT_EQ(sent.back(), R"({"blob_id":4,"reason":"storage_error"})");
+}
+
+TEST_F(Transfers, AFrameActsOnlyOnItsOwnDirectionAndPeer) {
+    const BlobId ours = upload("ours");
+    tell(blob_complete, ours);
+    tell(blob_accept, ours);
+    tell(blob_complete, ours);
+    chunk(0, "evil", ours);
+    offer(4, ours);
+
+    offer(4);
+    tell(blob_reject);
+    tell(blob_accept);
+    chunk(0, "evil", kBlob, kStranger);
+    for (const BlobId blob : {ours, kBlob}) {
+        for (const FrameType type : {blob_reject, blob_cancel, blob_complete}) {
+            tell(type, blob, kStranger);
+        }
+        EXPECT_TRUE(transfers.has_active_transfer(blob));
+    }
+    EXPECT_THAT(outcomes, IsEmpty());
+    EXPECT_EQ(read_file(store.blob_path(ours)), "ours");
+    EXPECT_EQ(read_file(store.blob_path(kBlob)), "");
+}
+
+TEST_F(Transfers, ABrokenDownloadFailsAndLeavesNoFile) {
+    const std::vector<std::pair<std::function<void(BlobId)>, const char*>> cases{
+        {[&](BlobId blob) { chunk(4, "ef", blob); }, "finalize failed"},
+        {[&](BlobId blob) { chunk(5, "fg", blob); }, "write_chunk failed"},
+        {[&](BlobId blob) { chunk(UINT64_MAX, "fg", blob); }, "write_chunk failed"},
+        {[&](BlobId blob) { chunk(2, "", blob); }, "write_chunk failed"},
+        {[&](BlobId blob) { tell(blob_cancel, blob); }, "cancelled: why"},
+    };
+    for (const auto& [spoil, reason] : cases) {
+        const auto blob = random_id<BlobId>();
+        offer(6, blob);
+        chunk(0, "ab", blob);
+        spoil(blob);
+        tell(blob_complete, blob);
+
+        EXPECT_THAT(std::exchange(outcomes, {}), ElementsAre(reason));
+        EXPECT_FALSE(std::filesystem::exists(store.blob_path(blob)));
+        EXPECT_EQ(store.get_info(blob).value().status, BlobStatus::Failed);
+    }
+}
+
+TEST_F(Transfers, AnOfferWithoutItsMessageIsRefused) {
+    offer(1, kBlob, MessageId{9});
+    EXPECT_THAT(sent, ElementsAre(R"({"blob_id":4,"reason":"no_message_context"})"));
+    EXPECT_FALSE(store.has_blob(kBlob));
+}
+
+TEST_F(Transfers, AChunkThatWasNotQueuedIsSentAgain) {
+    const BlobId blob = upload(noise(4 * TransferManager::kChunkSize + 1));
+    tell(blob_accept, blob);
+    can_send = false;
+    transfers.tick();
+    EXPECT_EQ(transfers.get_transfer(blob)->bytes_done, 0);
+
+    can_send = true;
+    transfers.tick();
+    EXPECT_THAT(outcomes, IsEmpty());
+    transfers.tick();
+    EXPECT_THAT(outcomes, ElementsAre("complete"));
+    EXPECT_EQ(sent.size(), 1 + 5 + 1);
+}
+
+TEST_F(Transfers, AnUploadWhoseFileHasShrunkFailsAndTellsThePeer) {
+    const BlobId blob = upload("whole");
+    test::write_file(store.blob_path(blob), "wh");
+    tell(blob_accept, blob);
+    transfers.tick();
+    EXPECT_THAT(outcomes, ElementsAre("read failed"));
+    EXPECT_EQ(decode_blob_cancel(sent.back()).value().reason, "storage_error");
+}
+
+}  // namespace
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,113 @@
+#include <gmock/gmock.h>
+
+#include "parley/security/peer_authorization.hpp"
+#include "support/environment.hpp"
+
+namespace tindral::security {
+namespace {
+
+using enum IdentityKind;
+using enum TrustState;
+using testing::ElementsAre;
+using testing::Field;
+
+struct TrustStore : testing::Test {
+    void SetUp() override { ASSERT_TRUE(store.open(dir / "trust.db")); }
+
+    test::TempDir dir;
+    PeerTrustStore store;
+};
+
+TEST_F(TrustStore, KeepsEveryColumnAndTheFirstCreationTime) {
+    PeerTrustRecord record{DeviceKey,          "k'ey", "pk", "Ann", "alias", Trusted, "tofu",
+                           PermissionMask{15}, 5,      6,    7,     "notes"};
+    ASSERT_TRUE(
+        store.upsert({.identity_kind = DeviceKey, .identity_key = "k'ey", .created_ms = 1}));
+    ASSERT_TRUE(store.upsert(record));
+    store.close();
+    EXPECT_FALSE(store.lookup(DeviceKey, "k'ey"));
+    EXPECT_FALSE(store.upsert(record));
+
+    ASSERT_TRUE(store.open(dir / "trust.db"));
+    record.created_ms = 1;
+    EXPECT_EQ(store.lookup(DeviceKey, "k'ey"), record);
+    EXPECT_FALSE(store.exists(LegacyKey, "k'ey"));
+}
+
+TEST_F(TrustStore, ChangesOnlyRecordsThatExist) {
+    store.upsert({.identity_kind = DeviceKey, .identity_key = "aa:bb", .last_seen_ms = 2});
+    store.upsert({.identity_kind = DeviceKey, .identity_key = "ab:cc", .last_seen_ms = 1});
+    for (const IdentityKind kind : {LegacyKey, DeviceKey}) {
+        const bool exists = kind == DeviceKey;
+        EXPECT_EQ(store.set_trust(kind, "ab:cc", Blocked), exists);
+        EXPECT_EQ(store.set_alias(kind, "ab:cc", "Bo"), exists);
+        EXPECT_EQ(store.set_permissions(kind, "ab:cc", PermissionMask::Chat), exists);
+        EXPECT_EQ(store.update_last_seen(kind, "ab:cc", 3), exists);
+    }
+    const PeerTrustRecord changed{.identity_kind = DeviceKey,
+                                  .identity_key = "ab:cc",
+                                  .local_alias = "Bo",
+                                  .trust_state = Blocked,
+                                  .permissions = PermissionMask::Chat,
+                                  .last_seen_ms = 3};
+    EXPECT_THAT(store.load_all(),
+                ElementsAre(changed, Field(&PeerTrustRecord::identity_key, "aa:bb")));
+    EXPECT_EQ(store.find_device("ab"), changed);
+
+    EXPECT_TRUE(store.remove(DeviceKey, "ab:cc"));
+    EXPECT_FALSE(store.remove(DeviceKey, "ab:cc"));
+    EXPECT_FALSE(store.find_device("ab"));
+}
+
+TEST_F(TrustStore, AFinishedLookupHoldsNoTransaction) {
+    store.upsert({.identity_kind = DeviceKey, .identity_key = "aa:bb", .trust_state = Trusted});
+    ASSERT_TRUE(store.lookup(DeviceKey, "aa:bb"));
+
+    sql::Database other;
+    ASSERT_TRUE(other.open(dir / "trust.db"));
+    ASSERT_TRUE(other.exec("UPDATE peer_trust SET trust_state = 2"));
+    bool checkpoint_blocked = true;
+    other.prepared("PRAGMA wal_checkpoint(TRUNCATE)").read_row(checkpoint_blocked);
+
+    EXPECT_FALSE(checkpoint_blocked);
+    EXPECT_EQ(store.find_device("aa").value().trust_state, Blocked);
+}
+
+TEST_F(TrustStore, OnlyTrustGrantsPermissions) {
+    struct Case {
+        TrustState state;
+        std::uint32_t stored;
+        bool once;
+        bool authorised;
+        std::uint32_t granted;
+    };
+    TrustedOnceSet once;
+    PeerAuthorizer authorizer;
+    authorizer.set_trust_store(&store);
+    authorizer.set_trusted_once_set(&once);
+
+    for (const Case& c :
+         {Case{Trusted, 5, false, true, 5}, Case{Trusted, 0, false, true, 0},
+          Case{Unknown, 3, false, false, 0}, Case{Blocked, 3, false, false, 0},
+          Case{Revoked, 3, false, false, 0}, Case{TrustState{9}, 3, false, false, 0},
+          Case{Unknown, 12, true, true, 3}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.state) << " " << c.stored);
+        store.upsert({.identity_kind = DeviceKey,
+                      .identity_key = "key",
+                      .trust_state = c.state,
+                      .permissions = PermissionMask{c.stored}});
+        once = c.once ? TrustedOnceSet{{DeviceKey, "key"}} : TrustedOnceSet{};
+
+        EXPECT_EQ(authorizer.is_authorised(DeviceKey, "key"), c.authorised);
+        EXPECT_FALSE(authorizer.is_authorised(LegacyKey, "key"));
+        for (const std::uint32_t bit : {1, 2, 4, 8}) {
+            EXPECT_EQ(authorizer.is_permitted(DeviceKey, "key", PermissionMask{bit}),
+                      (c.granted & bit) != 0);
+        }
+    }
+    store.close();
+    EXPECT_FALSE(authorizer.is_permitted(DeviceKey, "key", PermissionMask::Chat));
+}
+
+}  // namespace
+}  // namespace tindral::security

@@ -1,0 +1,148 @@
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "base/files.hpp"
+#include "parley/storage/downloads.hpp"
+#include "parley/storage/preview_generator.hpp"
+#include "parley/support/pictures.hpp"
+#include "support/environment.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+struct Attachments : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(database.open(dir / "chat.db"));
+        ASSERT_TRUE(store.init(database, dir / "deep" / "blobs"));
+    }
+
+    BlobInfo import(const std::string& name, const std::string& content) {
+        return store.import_local_file(test::write_file(dir / name, content)).value();
+    }
+
+    test::TempDir dir;
+    sql::Database database;
+    BlobStore store;
+    PreviewGenerator previews{store};
+};
+
+TEST_F(Attachments, AnImportIsACopyTypedByItsName) {
+    for (const auto& [name, type] : {std::pair{"photo.JPG", "image/jpeg"},
+                                     {"x.WebP", "image/webp"},
+                                     {"a.png.gz", "application/octet-stream"},
+                                     {"png", "application/octet-stream"}}) {
+        const BlobInfo stored = store.get_info(import(name, "content").id).value();
+        fs::remove(dir / name);
+        EXPECT_EQ(stored.filename, name);
+        EXPECT_EQ(stored.mime_type, type);
+        EXPECT_EQ(stored.byte_size, 7);
+        EXPECT_EQ(read_file(stored.local_path), "content");
+    }
+    EXPECT_FALSE(store.import_local_file(dir / "absent"));
+    EXPECT_FALSE(BlobStore().import_local_file(dir / "chat.db"));
+}
+
+TEST_F(Attachments, AnIncomingBlobIsCompleteOnlyWithEveryByte) {
+    using Chunks = std::vector<std::pair<int, int>>;
+    const std::string content = "0123456789";
+    for (const auto& [chunks, whole] : {std::pair{Chunks{{6, 4}, {0, 3}, {3, 3}}, true},
+                                        {{{2, 2}, {6, 2}, {1, 8}, {9, 1}, {0, 2}, {4, 1}}, true},
+                                        {{{0, 3}, {4, 6}}, false},
+                                        {{{5, 5}, {5, 5}}, false},
+                                        {{{0, 9}}, false},
+                                        {{}, false}}) {
+        const auto blob = random_id<BlobId>();
+        ASSERT_TRUE(store.reserve_incoming(blob, content.size(), "text/plain", "a.txt"));
+        for (const auto& [offset, length] : chunks) {
+            ASSERT_TRUE(store.write_chunk(blob, offset, content.substr(offset, length)));
+        }
+        EXPECT_FALSE(store.reserve_incoming(blob, 1, "", ""));
+        EXPECT_EQ(store.finalize(blob), whole);
+        EXPECT_EQ(store.get_info(blob).value().available(), whole);
+        EXPECT_EQ(read_file(store.blob_path(blob)) == content, whole);
+    }
+}
+
+TEST(PreviewSize, FitsTheBoxWithoutEnlarging) {
+    for (const auto [width, height, small_width, small_height] : {std::array{1920, 1080, 220, 123},
+                                                                  {4000, 3000, 213, 160},
+                                                                  {300, 1000, 48, 160},
+                                                                  {221, 160, 220, 159},
+                                                                  {100, 50, 100, 50},
+                                                                  {10000, 1, 220, 1}}) {
+        const ImageSize size = PreviewGenerator::preview_size({width, height});
+        EXPECT_EQ(std::pair(size.width, size.height), std::pair(small_width, small_height));
+    }
+}
+
+TEST_F(Attachments, APreviewIsASmallJpegMadeOnce) {
+    const BlobId photo = import("photo.png", two_tone_png(440, 200)).id;
+    const BlobInfo preview = *previews.generate_preview(photo);
+    const std::string jpeg = read_file(preview.local_path).value();
+    const Image image = *decode_image(jpeg, INT32_MAX);
+
+    EXPECT_TRUE(jpeg.starts_with("\xFF\xD8"));
+    EXPECT_EQ(std::pair(image.width, image.height), std::pair(220, 100));
+    EXPECT_EQ(std::pair(preview.width, preview.height), std::pair(220, 100));
+    EXPECT_GT(image.pixels.front(), 240);
+    EXPECT_EQ(previews.generate_preview(photo)->id, preview.id);
+}
+
+TEST_F(Attachments, APreviewIsRefusedWithItsReason) {
+    store.reserve_incoming(BlobId{2}, 9, "image/png", "coming.png");
+    for (const auto& [blob, reason] :
+         {std::pair{BlobId{1}, "source blob not found"},
+          {BlobId{2}, "blob not available"},
+          {import("a.bmp", two_tone_png(2, 2)).id, "not a previewable mime type"},
+          {import("a.png", "text").id, "stbi_load failed"},
+          {import("a.gif", gif_bomb()).id, "image too large (20000x20000)"}}) {
+        EXPECT_THAT(previews.generate_preview(blob).error(), testing::HasSubstr(reason));
+        EXPECT_FALSE(store.has_preview(blob));
+    }
+}
+
+TEST(DownloadName, NeverLeadsOutOfTheFolder) {
+    EXPECT_EQ(download_name("../../.bashrc"), ".bashrc");
+    EXPECT_EQ(download_name("C:\\docs\\a.pdf"), "a.pdf");
+    for (const std::string& name : {""s, "."s, "a/.."s, "a/"s, "..\0x"s}) {
+        EXPECT_FALSE(download_name(name)) << name;
+    }
+}
+
+TEST_F(Attachments, ADownloadOverwritesNothingAndFollowsNoLink) {
+    const BlobInfo blob = import("source", "new");
+    const std::string id = to_string(blob.id);
+    const fs::path folder = dir / "not" / "yet" / "there";
+    ASSERT_EQ(save_download(blob, "notes", folder), folder / "notes");
+    EXPECT_EQ(save_download(blob, "notes", folder), folder / ("notes_" + id));
+
+    test::write_file(folder / "a.tar.gz", "old");
+    fs::create_symlink(dir / "victim", folder / ("a.tar_" + id + ".gz"));
+    const fs::path target = save_download(blob, "a.tar.gz", folder).value();
+    EXPECT_EQ(target.filename(), "a.tar_" + id + "_2.gz");
+    EXPECT_EQ(read_file(target), "new");
+    EXPECT_EQ(read_file(folder / "a.tar.gz"), "old");
+    EXPECT_FALSE(fs::exists(dir / "victim"));
+}
+
+TEST_F(Attachments, ADownloadThatFailsLeavesNoFile) {
+    const BlobInfo blob = import("source", std::string(2000, 'x'));
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit full_disk{1000, limit.rlim_max};
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &full_disk);
+    const auto target = save_download(blob, "a", dir / "downloads");
+    setrlimit(RLIMIT_FSIZE, &limit);
+
+    EXPECT_FALSE(target);
+    EXPECT_TRUE(fs::is_empty(dir / "downloads"));
+}
+
+}  // namespace
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,107 @@
+#include "parley/storage/chat_store.hpp"
+
+#include <gmock/gmock.h>
+
+#include "support/environment.hpp"
+
+namespace tindral::plugin::parley {
+namespace {
+
+using enum DeliveryState;
+using testing::ElementsAre;
+using testing::Field;
+using testing::IsEmpty;
+
+constexpr ConversationId kAnn{0xF000000000000001};
+constexpr ConversationId kBob{2};
+
+Message message_at(std::uint64_t time, ConversationId conversation = kAnn) {
+    return {MessageId{~time},   conversation, NodeId{UINT64_MAX}, "Zoë", time, MessageKind::Normal,
+            {TextPart{"it's"}}, Sending};
+}
+
+struct History : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(store.open(dir / "new" / "folder" / "chat.db") && store.init_schema());
+        store.upsert_conversation({.id = kAnn});
+        store.upsert_conversation({.id = kBob});
+    }
+
+    test::TempDir dir;
+    ChatStore store;
+};
+
+TEST_F(History, AnUpsertNeverTakesBackWhatIsStored) {
+    store.save_draft(kBob, {"draft", 2});
+    store.update_last_message(kBob, 50, "preview");
+    store.upsert_conversation({kBob, 1, NodeId{2}, "Bob", 10, 20, 30, 4, {"other", 0}, ""});
+
+    const Conversation expected{kBob, 1, NodeId{2}, "Bob", 0, 20, 50, 4, {"draft", 2}, "preview"};
+    EXPECT_THAT(store.load_conversations(), ElementsAre(expected, Field(&Conversation::id, kAnn)));
+    EXPECT_EQ(store.load_draft(kBob), expected.draft);
+}
+
+TEST_F(History, LoadsTheNewestMessagesOldestFirst) {
+    for (const std::uint64_t time : {3, 1, 5, 2, 4}) {
+        ASSERT_TRUE(store.save_message(message_at(time)));
+    }
+    store.save_message(message_at(6, kBob));
+    EXPECT_THAT(store.load_messages(kAnn, 2), ElementsAre(message_at(4), message_at(5)));
+    EXPECT_THAT(store.load_messages(kAnn, 2, 4), ElementsAre(message_at(2), message_at(3)));
+
+    EXPECT_TRUE(store.save_message(message_at(5, kBob)));
+    EXPECT_FALSE(store.save_message(message_at(7, ConversationId{9})));
+    EXPECT_TRUE(store.delete_conversation(kAnn));
+    EXPECT_FALSE(store.has_message(message_at(5).id));
+    EXPECT_THAT(store.load_messages(kBob, 9), ElementsAre(message_at(6, kBob)));
+}
+
+TEST_F(History, DeliveryOnlyMovesForward) {
+    const std::set<std::pair<DeliveryState, DeliveryState>> allowed{
+        {Sending, Sent}, {Sending, Delivered}, {Sending, Failed}, {Sent, Delivered}};
+    std::uint64_t time = 0;
+    for (const DeliveryState from : {Sending, Sent, Delivered, Failed}) {
+        for (const DeliveryState to : {Sending, Sent, Delivered, Failed}) {
+            Message message = message_at(++time);
+            message.delivery = from;
+            store.save_message(message);
+            const bool moves = allowed.contains({from, to});
+            EXPECT_EQ(store.mark_message_delivery(message.id, to), moves);
+            EXPECT_EQ(store.load_messages(kAnn, 1).at(0).delivery, moves ? to : from);
+        }
+    }
+}
+
+TEST_F(History, ADamagedRowIsStillReturned) {
+    store.save_message(message_at(1));
+    store.database().exec("UPDATE messages SET kind = 5, delivery_state = 9, payload_json = '{'");
+    Message expected = message_at(1);
+    expected.parts.clear();
+    EXPECT_THAT(store.load_messages(kAnn, 9), ElementsAre(expected));
+
+    store.close();
+    EXPECT_THAT(store.load_messages(kAnn, 9), IsEmpty());
+    EXPECT_FALSE(store.save_message(message_at(2)));
+}
+
+TEST_F(History, ThePeerCacheKeepsTheLatestSighting) {
+    store.save_peer_cache(NodeId{1}, "old", 1, 0);
+    store.save_peer_cache(NodeId{1}, "new", 2, 7);
+    std::string rows;
+    store.database()
+        .prepared(
+            "SELECT group_concat(display_name || last_seen_ms || capabilities) FROM peers_cache")
+        .read_row(rows);
+    EXPECT_EQ(rows, "new27");
+}
+
+TEST(HistoryPath, IsPerDeviceUnlessShared) {
+    const test::ScopedEnv home("HOME", "/h");
+    EXPECT_EQ(default_db_path(NodeId{7}), "/h/.config/tindral/plugins/parley/parley_7.db");
+    const test::ScopedEnv no_home("HOME", std::nullopt);
+    const test::ScopedEnv shared("TINDRAL_CHAT_SHARED_DB", "10");
+    EXPECT_EQ(default_db_path(NodeId{7}), "parley.db");
+}
+
+}  // namespace
+}  // namespace tindral::plugin::parley

@@ -1,0 +1,2 @@
+/* The bridge's header must stay plain C. */
+#include <sonder.h>

@@ -1,0 +1,68 @@
+#include "support/streaming_site.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "base/files.hpp"
+#include "base/json.hpp"
+#include "support/clips.hpp"
+
+namespace tindral::test {
+namespace {
+
+constexpr const char* kYtDlp = R"(cd "${0%/*}"
+for target; do :; done
+case $target in
+    --version) echo 2025.01.01 ;;
+    *[:=]hang) echo $$ >>hanging; exec sleep 600 ;;
+    ytsearch*) cat hits ;;
+    *) cat "${target##*=}.json" ;;
+esac
+)";
+
+}  // namespace
+
+StreamingSite::StreamingSite()
+    : path_("PATH", folder.path().string() + ":" + std::getenv("PATH")),
+      server([this, serve = serve_folder(folder.path())](const auto& request, auto& response) {
+          if (request.path.starts_with("/vi/stall/")) {
+              std::ignore = wait_until([&] { return released_.load(); });
+          }
+          serve(request, response);
+      }) {
+    write_script(folder / "yt-dlp", kYtDlp);
+    write_script(folder / "xdg-open", R"(printf %s "$1" >"${0%/*}/opened")");
+}
+
+std::string StreamingSite::add_page(const std::string& name, double seconds) {
+    const std::string sound = std::to_string(seconds) + ".wav";
+    if (!exists(folder / sound)) {
+        make_clip(folder / sound,
+                  {.video_seconds = 0, .audio_seconds = seconds, .options = "-ar 8000"});
+    }
+    const std::string picture = "vi/" + name + "/mqdefault.jpg";
+    write_file(folder / picture, "P6 1 1 255 \xFF\x80\x10");
+
+    const Json format{{"format_id", "tone"},
+                      {"url", server.url("/" + sound)},
+                      {"vcodec", "none"},
+                      {"acodec", "pcm"}};
+    write_file(folder / (name + ".json"), dump_json({{"title", name},
+                                                     {"thumbnail", server.url("/" + picture)},
+                                                     {"formats", {format}}}));
+    std::ofstream(folder / "hits", std::ios::app)
+        << dump_json({{"id", name}, {"title", name}, {"channel", "Channel of " + name}}) << '\n';
+    return page_url(name);
+}
+
+std::vector<pid_t> StreamingSite::hanging_runs() const {
+    std::ifstream pids(folder / "hanging");
+    return {std::istream_iterator<pid_t>(pids), {}};
+}
+
+std::string StreamingSite::opened_url() const {
+    return read_file(folder / "opened").value_or("");
+}
+
+}  // namespace tindral::test
