@@ -34,7 +34,7 @@ const char* presence_text(int status) {
 
 std::string presence_with_reason(const sdk::Host& host, Credential credential) {
     const int status = secrets::has(host, credential);
-    const std::string text = presence_text(status);
+    std::string text = presence_text(status);
     if (status == TINDRAL_VAULT_OK || status == TINDRAL_VAULT_ABSENT) {
         return text;
     }

@@ -16,7 +16,7 @@ constexpr auto kRetryDelay = 5ms;
 
 /// Runs `work` with the lock given up.
 template <class Work>
-auto unlocked(std::unique_lock<std::mutex>& lock, Work work) {
+auto unlocked(std::unique_lock<std::mutex>& lock, const Work& work) {
     lock.unlock();
     auto result = work();
     lock.lock();
