@@ -323,7 +323,7 @@ struct TindralHostApi {
     /* Compiles 1 to TINDRAL_FX_MAX_PASSES GLSL 330 fragment shaders that run one after another,
      * each at its scale of the pane's size (`scales` null: all 1). Returns an id; 0 on failure.
      *
-     * A pass reads `in vec2 v_texcoord` and writes one `out vec4`; alpha is not premultiplied. It
+     * A pass reads `in vec2 v_texcoord` and writes one `out vec4`, with premultiplied alpha. It
      * may declare the samplers u_input (the previous pass's output), u_original (the first pass's
      * input) and u_prev_frame (the effect's last output), float u_time (seconds), and vec2
      * u_resolution and u_cell_size (pixels). Any other float uniform is a tunable, which starts at

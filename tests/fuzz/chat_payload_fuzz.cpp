@@ -1,8 +1,10 @@
 // What a trusted peer sends once the handshake is over. Each line of the input is a frame: a byte
 // for its type, then its payload.
+#include <algorithm>
 #include <sstream>
 
 #include "fuzz/fuzz.hpp"
+#include "parley/protocol/envelope.hpp"
 #include "parley/support/raw_peer.hpp"
 
 namespace tindral::test {
@@ -26,7 +28,7 @@ void fuzz_one(const std::string& input) {
     }
     peer.sync();
 
-    require(victim.is_connected_to(friend_identity), "a bad payload is skipped");
+    require(victim.logged("session_closed") == 0, "a bad payload is skipped");
     for (const auto& [blob, outcomes] : victim.outcomes) {
         require(std::ranges::count(outcomes, "complete") <= 1, "a transfer completes once");
     }

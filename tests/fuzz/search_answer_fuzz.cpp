@@ -14,8 +14,8 @@ void fuzz_one(const std::string& input) {
     static const TwitchSearchProvider twitch({}, "client", kCredential);
     static const SoundCloudSearchProvider soundcloud({}, kCredential);
 
-    for (const WebSearchProvider* provider :
-         std::array<const WebSearchProvider*, 3>{&youtube, &twitch, &soundcloud}) {
+    const WebSearchProvider* const providers[] = {&youtube, &twitch, &soundcloud};
+    for (const WebSearchProvider* provider : providers) {
         std::ignore = provider->parse_response({.status = 200, .body = input});
         const SearchError refusal =
             provider->parse_response({.status = 403, .body = input}).error();

@@ -145,7 +145,7 @@ private:
     void tint() {
         const char* source = R"(#version 330 core
             in vec2 v_texcoord; uniform sampler2D u_input; out vec4 color;
-            void main() { color = vec4(1, 0, 1, step(0.1, texture(u_input, v_texcoord).a)); })";
+            void main() { color = vec4(1, 0, 1, 1) * step(0.1, texture(u_input, v_texcoord).a); })";
         host_.fx_destroy_effect(effect_);
         effect_ = host_.fx_create_effect("Tint", 1, &source, nullptr);
         host_.fx_attach_effect(effect_, host_.pane_get_focused(), next_layer_++, 0);

@@ -16,9 +16,6 @@ using namespace theme;
 constexpr const char* kCopySource =
 #include "shaders/copy.glsl.inc"
     ;
-constexpr const char* kStraightenAlphaSource =
-#include "shaders/straighten_alpha.glsl.inc"
-    ;
 
 constexpr int kLayers[] = {TINDRAL_LAYER_BACKGROUND, TINDRAL_LAYER_CONTENT, TINDRAL_LAYER_CURSOR,
                            TINDRAL_LAYER_SCROLLBAR};
@@ -59,10 +56,7 @@ Rect scrollbar_track(Rect box) {
 }  // namespace
 
 ContentPane::ContentPane(const Journal& log, GlEffects& effects)
-    : log_(log),
-      effects_(effects),
-      copy_(*ImagePass::compile(kCopySource)),
-      straighten_alpha_(*ImagePass::compile(kStraightenAlphaSource)) {}
+    : log_(log), effects_(effects), copy_(*ImagePass::compile(kCopySource)) {}
 
 void ContentPane::draw(Rect box, float time) {
     cell_ = {mono_font()->GetCharAdvance('M'), Pen{mono_font(), kText}.line_height()};
@@ -176,16 +170,14 @@ GLuint ContentPane::compose(const EffectFrame& frame) {
             paint_onto(composed_, layer, frame);
             continue;
         }
-        clear(painted_, IM_COL32_BLACK_TRANS);
-        paint_onto(painted_, layer, frame);
-        layer_.bind(frame.width, frame.height);
-        glDisable(GL_BLEND);
-        straighten_alpha_.draw(painted_.texture());
+        // Blending onto a transparent target multiplies the colour by its alpha.
+        clear(layer_, IM_COL32_BLACK_TRANS);
+        paint_onto(layer_, layer, frame);
 
         const GLuint changed = effects_.apply(layer, layer_.texture(), frame);
         composed_.bind(frame.width, frame.height);
         glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         copy_.draw(changed);
         glDisable(GL_BLEND);
     }

@@ -45,8 +45,6 @@ private:
 
     GlEffects& effects_;
     ImagePass copy_;
-    ImagePass straighten_alpha_;
-    render::RenderTarget painted_;
     render::RenderTarget layer_;
     render::RenderTarget composed_;
 };

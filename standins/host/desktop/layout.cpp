@@ -16,6 +16,7 @@ constexpr float kUsualControl = 130;
 constexpr float kSliderReadout = 36;
 constexpr float kLowestArea = 48;
 constexpr float kBarPadding = 5;
+constexpr float kButtonPadding = 7;
 constexpr float kLargestSplitShare = 0.45F;
 
 bool is_spring(const Node& node) {
@@ -92,7 +93,7 @@ Layout::Demand Layout::leaf_demand(const Node& node) const {
             const float width = Pen::of(node.style).width(node.text);
             return {std::min(width, kNarrowestText), width};
         }
-        case Kind::Button: return exactly(Pen::of().width(node.text) + 2 * kControlPadding);
+        case Kind::Button: return exactly(Pen::of().width(node.text) + 2 * kButtonPadding);
         case Kind::Toggle: return exactly(kCheckBox + kGap + Pen::of().width(node.text));
         case Kind::Dropdown: {
             float widest = 0;

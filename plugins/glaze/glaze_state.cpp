@@ -1,0 +1,88 @@
+#include "glaze/glaze_state.hpp"
+
+#include <algorithm>
+
+#include "glaze/notices.hpp"
+#include "glaze/shader_library.hpp"
+
+namespace glaze {
+
+GlazeState::GlazeState(sdk::Host host, std::string shader_dir)
+    : host_(host), folder_(host, std::move(shader_dir), effects_, panes_) {
+    create_builtins();
+    folder_.start();
+}
+
+GlazeState::~GlazeState() {
+    params_window_.close();
+    panes_.detach_all();
+    for (const EffectEntry& effect : effects_) {
+        host_.fx_destroy_effect(effect.effect_id);
+    }
+}
+
+void GlazeState::toggle() {
+    const int pane = host_.pane_get_focused();
+    if (pane < 1) {
+        host_.log_warn("toggle: no focused pane");
+    } else if (panes_.detach(pane)) {
+        notify_info(host_, sdk::format("Effect OFF on pane %d", pane));
+    } else {
+        panes_.attach(pane, effects_[current_]);
+        notify_info(host_, effects_[current_].name);
+    }
+}
+
+void GlazeState::off() {
+    if (panes_.detach(host_.pane_get_focused())) {
+        notify_info(host_, "All effects removed");
+    }
+}
+
+void GlazeState::params() {
+    const std::uint32_t shown_id = panes_.effect_on(host_.pane_get_focused());
+    const auto shown = std::ranges::find(effects_, shown_id, &EffectEntry::effect_id);
+    params_window_.toggle(shown != effects_.end() ? *shown : effects_[current_]);
+}
+
+void GlazeState::make_current(std::size_t index) {
+    current_ = index % effects_.size();
+    const EffectEntry& effect = effects_[current_];
+    if (const int pane = host_.pane_get_focused(); panes_.effect_on(pane) != 0) {
+        panes_.attach(pane, effect);
+    }
+    if (params_window_.is_open()) {
+        params_window_.open_params_panel(effect);
+    }
+    notify_info(host_,
+                sdk::format("[%zu/%zu] %s", current_ + 1, effects_.size(), effect.name.c_str()));
+}
+
+void GlazeState::create_builtins() {
+    const auto report = [&](const std::string& what) {
+        const std::string message = "FAIL create " + what + ": " + last_error(host_, 0);
+        host_.log_error(sdk::cut_utf8(message, kMediumText));
+    };
+    for (const ShaderDef& shader : get_shader_library()) {
+        const std::uint32_t id = host_.fx_create_effect(shader.name, 1, &shader.source, nullptr);
+        if (!add_builtin(id, shader.name, shader.layer)) {
+            report(sdk::format("'%s' (layer=%d)", shader.name, static_cast<int>(shader.layer)));
+        }
+    }
+    for (const MultiPassDef& chain : get_multipass_library()) {
+        const std::uint32_t id = host_.fx_create_effect(chain.name, chain.pass_count,
+                                                        chain.passes.data(), chain.scales.data());
+        if (!add_builtin(id, chain.name, chain.layer)) {
+            report(sdk::format("multi-pass '%s'", chain.name));
+        }
+    }
+}
+
+bool GlazeState::add_builtin(std::uint32_t effect_id, const char* name, EffectLayer layer) {
+    if (effect_id != 0) {
+        effects_.push_back({effect_id, name, layer});
+    }
+    return effect_id != 0;
+}
+
+}  // namespace glaze

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "glaze/pane_effects.hpp"
+#include "glaze/params_window.hpp"
+#include "glaze/shader_folder.hpp"
+
+namespace glaze {
+
+/// The running plugin: the list of effects, which of them is the current one, and where they are
+/// attached. It draws nothing itself; the host compiles the effects and runs them.
+class GlazeState {
+public:
+    /// Creates the built-in effects and then the user's, leaving out those that do not compile.
+    GlazeState(tindral::sdk::Host host, std::string shader_dir);
+    ~GlazeState();
+
+    /// The actions need at least one.
+    std::size_t effect_count() const { return effects_.size(); }
+
+    void on_frame(double dt) { folder_.on_frame(dt); }
+
+    // The actions, which work on the focused pane.
+    void toggle();
+    void next() { make_current(current_ + 1); }
+    void prev() { make_current(current_ + effects_.size() - 1); }
+    void off();
+    void params();
+
+private:
+    void create_builtins();
+    bool add_builtin(std::uint32_t effect_id, const char* name, EffectLayer layer);
+    void make_current(std::size_t index);
+
+    tindral::sdk::Host host_;
+    std::vector<EffectEntry> effects_;  ///< only ever grows
+    std::size_t current_ = 0;
+    PaneEffects panes_{host_};
+    ParamsWindow params_window_{host_};
+    ShaderFolder folder_;
+};
+
+}  // namespace glaze

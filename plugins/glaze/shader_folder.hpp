@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "glaze/pane_effects.hpp"
+
+namespace glaze {
+
+/// The configuration's "shader_dir", else the usual folder below HOME; empty when there is neither.
+std::string choose_shader_dir(const char* config);
+
+/// The file's first MiB; empty on any failure.
+std::string read_file(const tindral::sdk::Host& host, const std::string& path);
+
+/// Makes an effect of each .glsl file in the user's folder, and keeps it in step with the file. An
+/// effect outlives its file.
+class ShaderFolder {
+public:
+    /// An empty `dir` stands for no folder. It appends to `effects`.
+    ShaderFolder(tindral::sdk::Host host, std::string dir, std::vector<EffectEntry>& effects,
+                 PaneEffects& panes)
+        : host_(host), shader_dir_(std::move(dir)), effects_(effects), panes_(panes) {}
+
+    /// Loads the files that are there now.
+    void start();
+    /// Looks for new and changed files twice a second.
+    void on_frame(double dt);
+
+private:
+    void scan_shader_dir();
+    void load(std::string_view name, const std::string& path);
+    void reload_if_changed(EffectEntry& effect);
+
+    tindral::sdk::Host host_;
+    std::string shader_dir_;
+    std::vector<EffectEntry>& effects_;
+    PaneEffects& panes_;
+    double reload_accum_ = 0;  ///< seconds since the last look
+};
+
+}  // namespace glaze

@@ -1,0 +1,3 @@
+
+// Bloom pass 1: Gaussian blur
+// The shader itself is common/cross_blur.glsl.
