@@ -63,14 +63,14 @@ TindralNode PeerDialog::build() {
     using enum TrustAction;
     using enum PermissionAction;
     name_ = ui_.title("");
-    trust_state_ = host_.ui_create_label("", TINDRAL_TEXT_NORMAL);
+    trust_state_ = ui_.label("");
     fingerprint_ = ui_.paragraph("");
     own_fingerprint_ = ui_.paragraph("");
     permissions_note_ = ui_.note("Permissions can be changed once you have chosen Trust.");
 
     return ui_.column(
         kSpacing,
-        {ui_.row(kSpacing, {name_, host_.ui_create_separator(), trust_state_}),
+        {ui_.row(kSpacing, {name_, ui_.separator(), trust_state_}),
          ui_.note("Its fingerprint, to compare with the other device"), fingerprint_,
          ui_.note("This device's fingerprint"), own_fingerprint_,
          ui_.row(kSpacing, {trust_button<Trust>("Trust", TINDRAL_BUTTON_PRIMARY),
@@ -78,15 +78,15 @@ TindralNode PeerDialog::build() {
                             trust_button<Block>("Block", TINDRAL_BUTTON_SECONDARY),
                             trust_button<Revoke>("Revoke", TINDRAL_BUTTON_SECONDARY),
                             trust_button<Forget>("Forget", TINDRAL_BUTTON_SECONDARY)}),
-         host_.ui_create_separator(), permission_toggle<ToggleChat>("Chat"),
+         ui_.separator(), permission_toggle<ToggleChat>("Chat"),
          permission_toggle<ToggleFileTransfer>("File transfer"),
          permission_toggle<ToggleTerminalView>("Terminal view"),
          permission_toggle<ToggleTerminalControl>("Terminal control"), permissions_note_,
-         host_.ui_create_separator(),
-         ui_.row(kSpacing, {trust_button<CopyKey>("Copy key", TINDRAL_BUTTON_QUIET),
-                            host_.ui_create_separator(),
-                            ui_.button("Delete conversation", TINDRAL_BUTTON_QUIET,
-                                       sdk::method<&PeerDialog::on_delete>, this)})});
+         ui_.separator(),
+         ui_.row(kSpacing,
+                 {trust_button<CopyKey>("Copy key", TINDRAL_BUTTON_QUIET), ui_.separator(),
+                  ui_.button("Delete conversation", TINDRAL_BUTTON_QUIET,
+                             sdk::method<&PeerDialog::on_delete>, this)})});
 }
 
 void PeerDialog::show(const PeerDetails& peer) {
