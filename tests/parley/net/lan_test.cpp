@@ -82,6 +82,14 @@ TEST(Lan, DevicesThatDialEachOtherAtOnceAgreeOnOneConnectionAndLoseNoMessage) {
     Device& bob = lan.add("Bob");
     ann.trust(bob);
     bob.trust(ann);
+    // On another machine, the peer may also run at the very moment when a duplicate is closed.
+    Device& lower = ann.id() < bob.id() ? ann : bob;
+    Device& higher = ann.id() < bob.id() ? bob : ann;
+    lower.on_report = [&] {
+        if (!lower.log.empty() && lower.log.back().ends_with("reason=duplicate_resolved")) {
+            higher.transport->tick(Seconds(0));
+        }
+    };
     for (unsigned pattern = 0; pattern < 256; ++pattern) {
         SCOPED_TRACE(pattern);
         for (Device& device : lan.devices) {
