@@ -110,9 +110,8 @@ TEST_F(Talking, ThePeerDialogFollowsEveryDecision) {
 
 TEST_F(Talking, BothDialogsShowTheSameFingerprint) {
     ann.decide("Bob", "Copy key");
-    std::string key = ann.host->services.desktop->clipboard();
+    const std::string key = ann.host->services.desktop->clipboard();
     ASSERT_EQ(key.size(), 95);
-    key[47] = '\n';
     for (ChatUser& user : users) {
         user.click("Peer");
         EXPECT_TRUE(user.shows(key));

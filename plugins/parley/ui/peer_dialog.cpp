@@ -15,13 +15,8 @@ std::string trust_text(const PeerDetails& peer) {
     return peer.trusted_once ? "Trusted once" : label != nullptr ? label : "Not trusted";
 }
 
-/// In two halves, which is easier to compare than a line that wraps anywhere.
-std::string fingerprint_text(std::string fingerprint, const char* when_missing) {
-    if (fingerprint.empty()) {
-        return when_missing;
-    }
-    fingerprint[fingerprint.size() / 2] = '\n';
-    return fingerprint;
+std::string text_or(const std::string& text, const char* when_missing) {
+    return text.empty() ? when_missing : text;
 }
 
 }  // namespace
@@ -97,9 +92,8 @@ void PeerDialog::show(const PeerDetails& peer) {
     window_.update([&] {
         host_.ui_set_text(name_, peer.name);
         host_.ui_set_text(trust_state_, trust_text(peer));
-        host_.ui_set_text(fingerprint_,
-                          fingerprint_text(peer.verified_fingerprint, "Not verified yet"));
-        host_.ui_set_text(own_fingerprint_, fingerprint_text(peer.own_fingerprint, "Unavailable"));
+        host_.ui_set_text(fingerprint_, text_or(peer.verified_fingerprint, "Not verified yet"));
+        host_.ui_set_text(own_fingerprint_, text_or(peer.own_fingerprint, "Unavailable"));
         for (const auto& [action, toggle] : toggles_) {
             host_.ui_set_checked(toggle, overlaps(peer.permissions, permission_of(action)) ? 1 : 0);
         }
