@@ -42,6 +42,10 @@ protected:
         }));
         ASSERT_FALSE(done[0].is_error) << done[0].error.stderr_excerpt;
         session.on_resolve_complete(done[0].source);
+        ASSERT_TRUE(test::wait_until([&] {
+            session.tick(0);
+            return session.state() != SessionState::Opening;
+        }));
         ASSERT_EQ(session.state(), SessionState::Playing);
     }
 
