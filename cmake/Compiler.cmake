@@ -21,7 +21,9 @@ set(TINDRAL_WARNINGS
     -Wno-missing-field-initializers
     $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>
     # GCC 12 raises these falsely inside std::string and std::optional once it optimises.
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict -Wno-maybe-uninitialized>)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict -Wno-maybe-uninitialized>
+    # Clang raises this inside GCC's own std::stable_sort.
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-deprecated-declarations>)
 
 set(TINDRAL_SANITIZE "" CACHE STRING "Sanitizers to build with, as -fsanitize= takes them")
 if(TINDRAL_SANITIZE)

@@ -57,11 +57,11 @@ void read_gradient(const Json& object, std::vector<GradientStop>& gradient) {
     for (const Json& entry : array_member(object, "gradient")) {
         if (GradientStop stop; read_number(entry, "position", kStopLimits, stop.position)) {
             read_color(entry, "color", stop.color);
-            stops.push_back(stop);
+            stops.insert(
+                std::ranges::upper_bound(stops, stop.position, {}, &GradientStop::position), stop);
         }
     }
     if (!stops.empty()) {
-        std::ranges::stable_sort(stops, {}, &GradientStop::position);
         gradient = std::move(stops);
     }
 }

@@ -89,7 +89,7 @@ ParamHints parse_builtin_hints(std::span<const char* const> sources) {
         for (std::string line; std::getline(lines, line);) {
             const std::string_view annotation = behind(line, kParamMarker);
             const auto number = [&](std::string_view key) {
-                return std::strtof(behind(annotation, key).data(), nullptr);
+                return std::strtof(std::string(behind(annotation, key)).c_str(), nullptr);
             };
             if (!annotation.empty()) {
                 const std::string_view declared = behind(line, "uniform float ");

@@ -3,8 +3,7 @@
 namespace glaze {
 namespace {
 
-// GLSL has no #include, so a shader declares the common functions that it calls and their
-// definitions are appended here.
+// GLSL has no #include, so what a shader needs from common/ is appended to it here.
 // clang-format off
 constexpr const char* kCrt =
 #include "shaders/crt.glsl.inc"

@@ -17,7 +17,7 @@ std::vector<host::Range> sliders(const host::ScriptedUser& user) {
     return ranges;
 }
 
-MATCHER_P4(Slider, min, max, value, step, "") {
+MATCHER_P4(slider, min, max, value, step, "") {
     const auto near = [](float a, double b) { return std::abs(a - b) < 1e-6; };
     return near(arg.min, min) && near(arg.max, max) && near(arg.value, value) &&
            near(arg.step, step);
@@ -32,7 +32,7 @@ TEST_F(Glaze, ASliderOfAUsersShaderHasItsHintedRangeAndChangesThePicture) {
     choose("mine");
     act("toggle");
     host.press("Ctrl+Shift+;");
-    EXPECT_THAT(sliders(host.user), ElementsAre(Slider(0, 4, 0, 0.2), Slider(0, 1, 1, 0.01)));
+    EXPECT_THAT(sliders(host.user), ElementsAre(slider(0, 4, 0, 0.2), slider(0, 1, 1, 0.01)));
     EXPECT_EQ(host.user.find_window(kTitle)->height, 150);
     EXPECT_TRUE(host.user.sees("green") && !host.user.sees("u_green"));
 
@@ -55,10 +55,10 @@ TEST_F(Glaze, TheSlidersOfBuiltInEffectsCanReachTheirDefaultsAgain) {
     EXPECT_EQ(count, 43U);
 
     choose("Pixelate");
-    EXPECT_THAT(sliders(host.user), ElementsAre(Slider(1, 20, 4, 1)));
+    EXPECT_THAT(sliders(host.user), ElementsAre(slider(1, 20, 4, 1)));
     choose("Bloom");
     EXPECT_THAT(sliders(host.user),
-                ElementsAre(Slider(0.1, 1, 0.5, 0.05), Slider(0, 2, 0.6, 0.05)));
+                ElementsAre(slider(0.1, 1, 0.5, 0.05), slider(0, 2, 0.6, 0.05)));
 }
 
 TEST_F(Glaze, TheWindowTogglesForThePanesEffectAndFollowsTheCycle) {

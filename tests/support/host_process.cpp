@@ -76,6 +76,13 @@ bool HostProcess::shows(const std::string& text) {
            std::string::npos;
 }
 
+testing::AssertionResult HostProcess::comes_to_show(const std::string& text) {
+    if (wait_until([&] { return shows(text); })) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << text << " is not in " << dump_json(dump()["panels"]);
+}
+
 Image HostProcess::screenshot() {
     const TempDir dir;
     const std::string path = dir / "screenshot.png";

@@ -45,6 +45,7 @@ public:
     Json dump();
     /// Whether a panel or dialog holds the text now. Unlike `wait_for` it ignores the log.
     bool shows(const std::string& text);
+    testing::AssertionResult comes_to_show(const std::string& text);
     Image screenshot();
 
     /// Quits and waits for the end.

@@ -40,6 +40,7 @@ protected:
     std::vector<std::string> rows() {
         const host::Node& list = *all(NodeKind::List).at(0);
         std::vector<std::string> texts;
+        texts.reserve(list.rows.size());
         for (const host::ListRow& row : list.rows) {
             texts.push_back((list.selected == std::ssize(texts) ? ">" : "") + row.label + " " +
                             row.badge);

@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kWidth = 1440;
 constexpr int kHeight = 900;
-constexpr int kLeastWidth = 800;
-constexpr int kLeastHeight = 560;
+constexpr int kLeastWidth = 960;
+constexpr int kLeastHeight = 640;
 
 // GLFW itself stays initialised to the end, so that the graphics driver is never unloaded.
 using GlfwWindow = CPtr<GLFWwindow, glfwDestroyWindow>;

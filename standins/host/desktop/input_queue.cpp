@@ -1,5 +1,7 @@
 #include "host/desktop/input_queue.hpp"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -12,6 +14,15 @@ bool is_printable(int key) {
 
 bool types_a_character(const KeyEvent& key) {
     return is_printable(key.key) && (key.held_mods() & ~TINDRAL_MOD_SHIFT) == 0;
+}
+
+bool closes_menu(const KeyEvent& key) {
+    const bool closes = key.key == TINDRAL_KEY_ESCAPE && key.action == TINDRAL_KEY_PRESS &&
+                        !ImGui::GetCurrentContext()->OpenPopupStack.empty();
+    if (closes) {
+        ImGui::ClosePopupToLevel(0, /*restore_focus_to_window_under_popup=*/true);
+    }
+    return closes;
 }
 
 }  // namespace
@@ -51,7 +62,7 @@ void InputQueue::deliver(ImGuiIO& io, bool hold) {
 }
 
 bool InputQueue::take(ImGuiIO& io, const KeyEvent& key) {
-    const bool consumed = core_.input.key(key);
+    const bool consumed = closes_menu(key) || core_.input.key(key);
     if (key.action == TINDRAL_KEY_RELEASE) {
         return true;
     }

@@ -29,8 +29,8 @@ void NoticeStack::draw(ImDrawList& list, Rect box, float dt) {
     shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(std::min(shown_.size(), kMostShown)),
                  shown_.end());
 
-    box = box.inset(kScrollbar + kPadding, kPadding);
-    Rect column = box.cut_right(std::min(box.w, kWidth));
+    box = box.inset(kPadding, kPadding);
+    Rect column = box.cut_left(std::min(box.w, kWidth));
     for (const auto& [notice, seconds_left] : shown_) {
         const float opacity = std::clamp(seconds_left / kFadeSeconds, 0.0F, 1.0F);
         const Pen title = Pen::of(TINDRAL_TEXT_TITLE).in(faded(color_of(notice.level), opacity));

@@ -13,7 +13,7 @@ class NoticeStack {
 public:
     explicit NoticeStack(const Journal& notices) : notices_(notices) {}
 
-    /// Stacks them up from the bottom right corner of the box.
+    /// Stacks them up from the bottom left corner of the box.
     void draw(ImDrawList& list, Rect box, float dt);
 
 private:

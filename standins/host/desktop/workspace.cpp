@@ -10,7 +10,7 @@ namespace {
 using namespace theme;
 
 constexpr float kTabHeight = 30;
-constexpr float kSmallestDock = 120;
+constexpr float kSmallestDock = 180;
 constexpr float kSmallestContent = 160;
 constexpr float kNarrowestDialog = 200;
 
@@ -180,8 +180,9 @@ void Workspace::draw_content(Rect box) {
     begin_area("content", box);
     focus_on_click(0);
     content_.draw(box, static_cast<float>(ImGui::GetTime()));
+    // Here they never cover a control.
+    notices_.draw(*ImGui::GetWindowDrawList(), box, ImGui::GetIO().DeltaTime);
     ImGui::End();
-    notices_.draw(*ImGui::GetForegroundDrawList(), box, ImGui::GetIO().DeltaTime);
 }
 
 void Workspace::draw_dialog(const Window& dialog, Rect room) {

@@ -10,7 +10,7 @@
 namespace tindral::host {
 
 /// All that is inside the window: the menu, a dock on each side, the content pane between them,
-/// and dialogs and notices on top.
+/// and dialogs on top.
 class Workspace {
 public:
     Workspace(HostCore& core, GlEffects& effects)
