@@ -72,4 +72,8 @@ LiveRetry live_retry(long failures) {
             .pause = std::chrono::milliseconds(std::min(10 + failures / 16, 100L))};
 }
 
+std::chrono::milliseconds live_poll_pause(long failures) {
+    return std::chrono::milliseconds(failures <= 20 ? 5 : 1000);
+}
+
 }  // namespace tindral::plugin

@@ -259,6 +259,19 @@ TEST_F(Player, AFileOfUnstatedLengthPlaysOnce) {
     EXPECT_NEAR(player.position(), 1, 0.1);
 }
 
+TEST_F(Player, WaitsForALivePlaylistThatIsGoneWithoutBesiegingTheServer) {
+    std::string playlist = *read_file(clip("a.m3u8"));
+    playlist.resize(playlist.find("#EXT-X-ENDLIST"));
+    test::write_file(dir / "a.m3u8", playlist);
+    const test::WebServer server(test::serve_folder(dir.path()));
+    ASSERT_TRUE(player.open(server.url("/a.m3u8")));
+    std::filesystem::remove(dir / "a.m3u8");
+    player.play();
+    EXPECT_FALSE(test::wait_until([&] { return server.requests().size() > 80; }, 3s));
+    player.update(0);
+    EXPECT_EQ(player.state(), PlayerState::Playing);
+}
+
 /// Sends the first half of a clip and then goes silent or hangs up, as it does on later requests.
 class FailingServer : public Player {
 protected:
