@@ -18,6 +18,7 @@ void StreamPanelController::sync_ui() {
         rebuild_browse_list();
         rebuild_search_list();
         rebuild_queue_list();
+        images_.release_unlisted();
     }
     sync_visibility();
     sync_search_header();
