@@ -4,7 +4,9 @@ namespace tindral::sdk {
 
 TindralNode Widgets::fill(TindralNode parent, Children children) const {
     for (const TindralNode child : children) {
-        host_.ui_append_child(parent, child);
+        if (child != 0) {
+            host_.ui_append_child(parent, child);
+        }
     }
     return parent;
 }
@@ -27,6 +29,11 @@ TindralNode Widgets::title(const std::string& text) const {
 
 TindralNode Widgets::note(const std::string& text) const {
     return host_.ui_create_label(text, TINDRAL_TEXT_MUTED);
+}
+
+TindralNode Widgets::paragraph(const std::string& text, TindralTextStyle style,
+                               TindralTextAlign align) const {
+    return host_.ui_create_text_block(text, style, align);
 }
 
 TindralNode Widgets::separator() const {

@@ -11,6 +11,7 @@ namespace tindral::sdk {
 /// Shorthands that let a widget tree be written in the shape that it has.
 class Widgets {
 public:
+    /// A child of 0 is left out.
     using Children = std::initializer_list<TindralNode>;
 
     explicit Widgets(const Host& host) : host_(host) {}
@@ -23,6 +24,9 @@ public:
     TindralNode label(const std::string& text) const;
     TindralNode title(const std::string& text) const;
     TindralNode note(const std::string& text) const;
+    /// Wraps at the width that it is given.
+    TindralNode paragraph(const std::string& text, TindralTextStyle style = TINDRAL_TEXT_BODY,
+                          TindralTextAlign align = TINDRAL_ALIGN_LEFT) const;
     TindralNode separator() const;
 
     TindralNode button(const char* label, TindralButtonStyle style, TindralClickFn on_click,

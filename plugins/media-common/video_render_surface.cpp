@@ -54,7 +54,7 @@ bool VideoRenderSurface::init() {
     }
     TINDRAL_LOG(Debug, Media, "VideoRenderSurface::init() called (this=%p)",
                 static_cast<void*>(this));
-    auto quad = TexturedQuad::create();
+    auto quad = render::TexturedQuad::create();
     if (!quad) {
         TINDRAL_LOG(Error, Gl, "%s", quad.error().message.c_str());
         return false;

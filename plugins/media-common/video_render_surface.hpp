@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "media-common/textured_quad.hpp"
+#include "media-common/geometry.hpp"
+#include "render/textured_quad.hpp"
 
 namespace tindral::media {
 
@@ -44,7 +45,7 @@ private:
     void release_texture();
     void report_dead_objects() const;
 
-    std::optional<TexturedQuad> quad_;
+    std::optional<render::TexturedQuad> quad_;
     render::GlTexture texture_;
     Size texture_size_;
     std::uint64_t last_serial_ = 0;

@@ -120,6 +120,9 @@ void ChatApp::open_stores() {
     const std::string blob_folder = (path.parent_path() / path.stem()).string() + "_blobs";
     const bool has_blobs = blob_store_.init(store_.database(), blob_folder);
     host_.log_info(has_blobs ? "Blob store opened: " + blob_folder : "Failed to init blob store");
+    if (has_blobs) {
+        previews_.init(blob_folder + "/tmp");
+    }
 
     state_.conversations = store_.load_conversations();
     if (!state_.conversations.empty()) {
@@ -167,6 +170,8 @@ void ChatApp::refresh_panel() {
     state_.panel_attached = state_.focused = panel_.is_open();
     if (state_.panel_attached) {
         panel_.refresh_widget_tree(state_, composer_.text());
+    } else {
+        panel_.close();  // the host may give the id of one that the user closed to another
     }
 }
 

@@ -25,6 +25,7 @@ void ChatApp::on_sidebar_select(int row) {
     if (row >= 0 && row < std::ssize(state_.conversations)) {
         select_conversation(state_.conversations[row].id);
         panel_.request_composer_focus();
+        panel_.request_scroll_to_end();
     }
 }
 
@@ -105,8 +106,11 @@ void ChatApp::delete_selected_conversation() {
     }
     stop_typing();
     delete_conversation(state_.selected_conversation_id());
-    select_conversation(state_.conversations.empty() ? ConversationId::None
-                                                     : state_.conversations.front().id);
+    if (state_.conversations.empty()) {
+        show_conversation(ConversationId::None);
+    } else {
+        select_conversation(state_.conversations.front().id);
+    }
 }
 
 void ChatApp::delete_conversation(ConversationId id) {

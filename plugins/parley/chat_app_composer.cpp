@@ -72,9 +72,12 @@ MessageId ChatApp::post(ContentPart part, const std::string& preview) {
                           .timestamp_ms = last_post_ms_,
                           .parts = {std::move(part)}};
 
+    // A message needs its conversation's row, which another process may have deleted.
+    Conversation& conversation = *state_.selected_conversation();
+    store_.upsert_conversation(conversation);
     store_.save_message(message);
     state_.append_message(to_chat_message(message, config.node_id));
-    note_last_message(*state_.selected_conversation(), message.timestamp_ms, preview);
+    note_last_message(conversation, message.timestamp_ms, preview);
     panel_.request_composer_focus();
     panel_.request_scroll_to_end();
     transport_->send_message(message);

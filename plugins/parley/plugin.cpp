@@ -9,7 +9,8 @@
 namespace tindral::plugin::parley {
 namespace {
 
-/// Exists from a start to the next shut-down.
+/// Made anew by each start. It outlives the shut-down, since the host may still hold its actions
+/// and its pane state.
 std::optional<ChatApp> g_app;
 
 int plugin_init(TindralHost* host) {
@@ -24,7 +25,6 @@ int plugin_init(TindralHost* host) {
 void plugin_shutdown(TindralHost* /*host*/) {
     if (g_app) {
         g_app->shutdown();
-        g_app.reset();
     }
 }
 

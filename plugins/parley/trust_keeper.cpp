@@ -13,7 +13,7 @@ using namespace security;
 using enum IdentityKind;
 
 /// The peer list comes with every frame; the disk need not hear of it as often.
-constexpr std::int64_t kLastSeenPrecisionMs = 10'000;
+constexpr std::int64_t kLastSeenPrecisionMs = 250;
 
 // In the order of PermissionAction.
 constexpr std::array kPermissionWords{"chat", "file_transfer", "terminal_view", "terminal_control"};
@@ -39,6 +39,10 @@ void TrustKeeper::open() {
 
 std::vector<NodeId> TrustKeeper::review(std::vector<PeerSummary>& peers, UnknownPeerPolicy policy) {
     std::vector<NodeId> unwanted;
+    const std::int64_t now = wall_clock_ms();
+    if (std::abs(now - seen_at_ms_) >= kLastSeenPrecisionMs) {
+        seen_at_ms_ = now;
+    }
     sql::Transaction transaction = store_.transaction();
     for (PeerSummary& peer : peers) {
         if (peer.state == PeerState::Self) {
@@ -86,9 +90,8 @@ void TrustKeeper::note_seen(const PeerSummary& peer, std::optional<Record> recor
         store_.upsert(*record);
     } else if (record->display_name != peer.name || record->public_key != peer.public_key) {
         store_.upsert(record_for(peer));
-    } else if (const auto now = wall_clock_ms();
-               std::abs(now - record->last_seen_ms) >= kLastSeenPrecisionMs) {
-        store_.update_last_seen(DeviceKey, peer.verified_fingerprint, now);
+    } else if (std::abs(seen_at_ms_ - record->last_seen_ms) >= kLastSeenPrecisionMs) {
+        store_.update_last_seen(DeviceKey, peer.verified_fingerprint, seen_at_ms_);
     }
 }
 
@@ -189,7 +192,7 @@ void TrustKeeper::trust_once(const PeerSummary& peer) {
 }
 
 bool TrustKeeper::block(const PeerSummary& peer) {
-    if (best_fingerprint(peer).empty()) {
+    if (!store_.is_open() || best_fingerprint(peer).empty()) {
         return false;
     }
     Record record = record_for(peer);
@@ -203,11 +206,14 @@ bool TrustKeeper::block(const PeerSummary& peer) {
 }
 
 bool TrustKeeper::revoke(const PeerSummary& peer) {
+    if (!store_.is_open() || !is_verified(peer)) {
+        return false;
+    }
     if (store_.set_trust(DeviceKey, peer.verified_fingerprint, TrustState::Revoked)) {
         log_decision("Revoked trust", peer.name, peer.verified_fingerprint);
     }
     end_trust_once(peer);
-    return is_verified(peer);
+    return true;
 }
 
 void TrustKeeper::copy_key(const PeerSummary& peer) const {

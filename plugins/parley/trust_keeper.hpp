@@ -62,6 +62,7 @@ private:
     sdk::Host host_;
     security::PeerTrustStore store_;
     security::TrustedOnceSet trusted_once_;
+    std::int64_t seen_at_ms_ = 0;  ///< moves in steps, so that all peers share one write
 };
 
 }  // namespace tindral::plugin::parley

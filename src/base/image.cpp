@@ -2,6 +2,8 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "base/c_ptr.hpp"
@@ -10,8 +12,45 @@
 namespace tindral {
 namespace {
 
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
+
 const stbi_uc* bytes_of(std::string_view encoded) {
     return reinterpret_cast<const stbi_uc*>(encoded.data());
+}
+
+/// The content of a PNG's data chunks. Empty for the variant that compresses them differently.
+std::string png_data(std::string_view png) {
+    constexpr std::size_t kChunkHead = 8;  // length and type
+    constexpr std::size_t kChecksum = 4;
+    std::string data;
+    for (std::size_t at = kPngSignature.size(); at + kChunkHead <= png.size();) {
+        std::size_t length = 0;
+        for (const unsigned char byte : png.substr(at, 4)) {
+            length = length << 8U | byte;
+        }
+        const std::string_view type = png.substr(at + 4, 4);
+        if (type == "CgBI") {
+            return {};
+        }
+        if (type == "IEND") {
+            break;
+        }
+        data += type == "IDAT" ? png.substr(at + kChunkHead, length) : "";
+        at += kChunkHead + length + kChecksum;
+    }
+    return data;
+}
+
+/// The decoder inflates all of a PNG's data, however few pixels the header claims.
+bool png_data_fits(std::string_view png, ImageSize size) {
+    constexpr std::int64_t kWidestPixel = 8;
+    constexpr std::int64_t kInterlaceMargin = 8;
+    const auto room = static_cast<int>(std::min<std::int64_t>(
+        INT32_MAX, (size.width + 1) * kWidestPixel * (size.height + kInterlaceMargin)));
+    const auto rows = std::make_unique_for_overwrite<char[]>(room);
+    const std::string data = png_data(png);
+    return stbi_zlib_decode_buffer(rows.get(), room, data.data(), static_cast<int>(data.size())) >=
+           0;
 }
 
 }  // namespace
@@ -36,6 +75,9 @@ Expected<Image, std::string> decode_image(std::string_view encoded, std::int64_t
     }
     if (std::int64_t{size->width} * size->height > max_pixels) {
         return unexpected(sdk::format("image too large (%dx%d)", size->width, size->height));
+    }
+    if (encoded.starts_with(kPngSignature) && !png_data_fits(encoded, *size)) {
+        return unexpected("corrupt PNG data");
     }
 
     Image image;

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <stb_image_write.h>
 
 #include "base/image.hpp"
 #include "base/json.hpp"
@@ -41,6 +42,21 @@ TEST(Image, IsRefusedByTheSizeThatItClaims) {
                 testing::ElementsAre('a', 'b', 'c', 255, 'd', 'e', 'f', 255));
     EXPECT_EQ(decode_image(two_pixels, 1).error(), "image too large (2x1)");
     EXPECT_FALSE(decode_image("not an image", 100));
+}
+
+TEST(Image, IsRefusedWhenItHoldsFarMoreThanItClaims) {
+    constexpr int kSide = 255;
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* out, void* bytes, int count) {
+            static_cast<std::string*>(out)->append(static_cast<char*>(bytes), count);
+        },
+        &png, kSide, kSide, 1, std::string(std::size_t{kSide} * kSide, '\0').data(), 0);
+    EXPECT_TRUE(decode_image(png, INT32_MAX));
+    EXPECT_FALSE(decode_image(png.substr(0, png.size() / 2), INT32_MAX));
+
+    png[19] = png[23] = 1;  // the low bytes of the width and the height
+    EXPECT_FALSE(decode_image(png, INT32_MAX));
 }
 
 }  // namespace

@@ -76,6 +76,21 @@ TEST_F(Alone, ClearingHidesTheHistoryAndDeletingRemovesIt) {
     EXPECT_TRUE(ann.shows("No messages yet."));
 }
 
+TEST_F(Alone, AMessageIsKeptEvenIfAnotherProcessDeletedItsConversation) {
+    act("add_demo_peer");
+    ChatStore shared;
+    for (const auto& entry : std::filesystem::directory_iterator(ann.data_dir())) {
+        if (entry.path().filename().string().starts_with("parley_") &&
+            entry.path().extension() == ".db") {
+            ASSERT_TRUE(shared.open(entry.path()));
+        }
+    }
+    const ConversationId demo = shared.load_conversations().at(0).id;
+    ASSERT_TRUE(shared.delete_conversation(demo));
+    ann.say("hello");
+    EXPECT_EQ(shared.load_messages(demo, 10).size(), 1);
+}
+
 TEST_F(Alone, ANewUserNameIsCleanedShownAndStoredAtOnce) {
     ann.click("Edit");
     host.user.type("Enter username...", "  Zoë\t");

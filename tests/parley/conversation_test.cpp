@@ -110,13 +110,22 @@ TEST_F(Talking, ThePeerDialogFollowsEveryDecision) {
 
 TEST_F(Talking, BothDialogsShowTheSameFingerprint) {
     ann.decide("Bob", "Copy key");
-    std::string key = ann.host->services.desktop->clipboard();
+    const std::string key = ann.host->services.desktop->clipboard();
     ASSERT_EQ(key.size(), 95);
-    key[47] = '\n';
     for (ChatUser& user : users) {
         user.click("Peer");
         EXPECT_TRUE(user.shows(key));
     }
+}
+
+TEST_F(Talking, AStrangerIsRecordedAndItsLastSeenTimeMovesOn) {
+    security::PeerTrustStore store;
+    ASSERT_TRUE(store.open(ann.data_dir() / "peer_security.db"));
+    const security::PeerTrustRecord first = store.load_all().at(0);
+    EXPECT_EQ(first.display_name, "Bob");
+    EXPECT_EQ(first.trust_state, security::TrustState::Unknown);
+    EXPECT_EQ(first.permissions, security::PermissionMask::Default);
+    EXPECT_TRUE(until([&] { return store.load_all().at(0).last_seen_ms > first.last_seen_ms; }));
 }
 
 TEST_F(Talking, UnderTheStrictPolicyAStrangerIsDisconnectedUntilTrusted) {
@@ -158,7 +167,7 @@ TEST_F(Talking, DraftsAndUnreadCountsStayWithTheirConversations) {
     ann.type("for Cy");
     bob.say("one");
     bob.say("two\nlines");
-    ASSERT_TRUE(until([&] { return ann.row("Bob").detail == "two lines"; }));
+    ASSERT_TRUE(until([&] { return ann.row("Bob").detail == "two\nlines"; }));
     EXPECT_EQ(ann.row("Bob").badge, "2");
     EXPECT_FALSE(ann.shows("one"));
 

@@ -38,5 +38,21 @@ TEST(Plugin, StartsAgainWithItsPanelAndDraft) {
     EXPECT_TRUE(host.log.contains("loaded existing device identity"));
 }
 
+TEST(Plugin, WhatItHandedToTheHostOutlivesItsShutdown) {
+    const test::GlContext context;
+    test::TestHost host;
+    host::Plugin* plugin = host.launch(plugin_exports());
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(host.create_pane(*plugin));
+    const char* pane_state = plugin->exports.plugin_save_pane_state(plugin, 1);
+
+    plugin->exports.plugin_shutdown(plugin);
+    EXPECT_STREQ(pane_state, R"({"room":"main","scroll_offset":0})");
+    for (const char* action : {"parley.add_demo_peer", "parley.compose"}) {
+        EXPECT_TRUE(host.actions.invoke(action));
+    }
+    EXPECT_TRUE(host.user.sees("demo-peer"));
+}
+
 }  // namespace
 }  // namespace tindral::plugin::parley

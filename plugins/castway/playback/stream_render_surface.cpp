@@ -119,7 +119,7 @@ bool StreamRenderSurface::ensure_artwork_gl() {
     if (quad_) {
         return true;
     }
-    auto quad = media::TexturedQuad::create();
+    auto quad = render::TexturedQuad::create();
     if (quad) {
         constexpr std::array<std::uint8_t, 4> kWhite{255, 255, 255, 255};
         quad_ = *std::move(quad);
@@ -145,7 +145,7 @@ void StreamRenderSurface::forget_artwork() {
     release_artwork_gl();
 }
 
-void StreamRenderSurface::draw_blended(const media::TexturedQuad::Draw& what) {
+void StreamRenderSurface::draw_blended(const render::TexturedQuad::Draw& what) {
     if (what.target.empty() || what.viewport.empty()) {
         return;
     }

@@ -53,10 +53,10 @@ private:
     bool ensure_artwork_gl();
     void release_artwork_gl();
     void forget_artwork();
-    void draw_blended(const media::TexturedQuad::Draw& what);
+    void draw_blended(const render::TexturedQuad::Draw& what);
 
     media::VideoRenderSurface video_;
-    std::optional<media::TexturedQuad> quad_;
+    std::optional<render::TexturedQuad> quad_;
     render::GlTexture white_texture_;
     std::unordered_map<std::string, ArtworkTexture> artwork_textures_;
 };

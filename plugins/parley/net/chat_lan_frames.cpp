@@ -7,6 +7,10 @@ using security::PermissionMask;
 
 constexpr std::size_t kRememberedMessages = 1024;
 
+/// Long enough for two devices to settle on one connection, and over before a lost peer is dialled
+/// again.
+constexpr Seconds kRepeatWindow{2};
+
 }  // namespace
 
 bool LanTransport::is_peer_permitted(NodeId node, PermissionMask mask) const {
@@ -23,7 +27,7 @@ void LanTransport::on_frame_received(NodeId node, const Frame& frame) {
     }
     switch (type) {
         case FrameType::chat_post: return on_chat_post(node, frame.payload);
-        case FrameType::chat_ack: return on_chat_ack(frame.payload);
+        case FrameType::chat_ack: return on_chat_ack(node, frame.payload);
         case FrameType::typing_start:
         case FrameType::typing_stop: return on_typing(node, frame);
         default: return transfers_.handle_frame(node, frame);
@@ -61,8 +65,11 @@ bool LanTransport::remember_message(MessageId id) {
     return true;
 }
 
-void LanTransport::on_chat_ack(std::string_view payload) {
+void LanTransport::on_chat_ack(NodeId node, std::string_view payload) {
     if (const std::optional<ChatAckPayload> ack = decode_chat_ack(payload)) {
+        std::erase_if(recent_posts_, [&](const RecentPost& post) {
+            return post.peer == node && post.id == ack->msg_id;
+        });
         emit(callbacks_.on_message, Message{.id = ack->msg_id,
                                             .sender = config_.node_id,
                                             .delivery = DeliveryState::Delivered});
@@ -82,15 +89,40 @@ void LanTransport::on_typing(NodeId node, const Frame& frame) {
 }
 
 void LanTransport::send_message(const Message& message) {
-    const NodeId peer = peer_of(message.conversation);
-    const ChatPostPayload post{message.id, message.conversation, message.kind, message.parts,
-                               message.timestamp_ms};
-    const bool sent = is_peer_permitted(peer, PermissionMask::Chat) &&
-                      sessions_.send_frame(peer, FrameType::chat_post, encode_chat_post(post));
+    RecentPost post{.peer = peer_of(message.conversation),
+                    .id = message.id,
+                    .payload = encode_chat_post({message.id, message.conversation, message.kind,
+                                                 message.parts, message.timestamp_ms}),
+                    .sent_at = elapsed_};
+    const bool sent = send_post(post);
+    if (sent) {
+        recent_posts_.push_back(std::move(post));
+    }
 
     Message echo = message;
     echo.delivery = sent ? DeliveryState::Sent : DeliveryState::Failed;
     emit(callbacks_.on_message, std::move(echo));
+}
+
+bool LanTransport::send_post(const RecentPost& post) {
+    return is_peer_permitted(post.peer, PermissionMask::Chat) &&
+           sessions_.send_frame(post.peer, FrameType::chat_post, post.payload);
+}
+
+// When both devices dial at once, a post may have gone out on the connection that is then dropped.
+// If it did arrive, the peer knows its id and does not show it twice.
+void LanTransport::repeat_recent_posts(NodeId node) {
+    for (const RecentPost& post : recent_posts_) {
+        if (post.peer == node) {
+            send_post(post);
+        }
+    }
+}
+
+void LanTransport::expire_recent_posts() {
+    std::erase_if(recent_posts_, [this](const RecentPost& post) {
+        return elapsed_ - post.sent_at >= kRepeatWindow;
+    });
 }
 
 void LanTransport::send_ephemeral(const EphemeralEvent& event) {

@@ -100,6 +100,7 @@ void LanTransport::stop() {
     policies_.clear();
     seen_message_ids_.clear();
     seen_message_order_.clear();
+    recent_posts_.clear();
     elapsed_ = {};
 }
 
@@ -110,6 +111,7 @@ void LanTransport::tick(Seconds dt) {
     elapsed_ += dt;
     discovery_.tick(dt, config_, sessions_.actual_tcp_port());
     sessions_.tick(dt, config_);
+    expire_recent_posts();
     transfers_.abort_transfers(
         [this](NodeId node) {
             return !is_peer_permitted(node, security::PermissionMask::FileTransfer);
@@ -124,6 +126,7 @@ void LanTransport::tick(Seconds dt) {
 void LanTransport::on_session_established(const RemoteDevice& peer) {
     policies_[peer.node_id] = {.backoff = kFirstBackoff};
     // This may replace a session, and what was under way on that one is gone.
+    repeat_recent_posts(peer.node_id);
     abort_transfers_with(peer.node_id);
     post_notice("Connected to " + peer.name + ".");
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "parley/net/chat_session.hpp"
 #include "parley/net/chat_transport.hpp"
@@ -42,6 +43,14 @@ private:
         Seconds backoff{};  ///< the wait after the next loss
     };
 
+    /// A post that the peer has not acknowledged yet.
+    struct RecentPost {
+        NodeId peer{};
+        MessageId id{};
+        std::string payload;
+        Seconds sent_at{};
+    };
+
     // chat_lan_transport.cpp: life cycle
     void connect_sessions();
     void connect_transfers();
@@ -57,9 +66,12 @@ private:
     bool is_peer_permitted(NodeId node, security::PermissionMask mask) const;
     void on_frame_received(NodeId node, const Frame& frame);
     void on_chat_post(NodeId node, std::string_view payload);
-    void on_chat_ack(std::string_view payload);
+    void on_chat_ack(NodeId node, std::string_view payload);
     void on_typing(NodeId node, const Frame& frame);
     bool remember_message(MessageId id);
+    bool send_post(const RecentPost& post);
+    void repeat_recent_posts(NodeId node);
+    void expire_recent_posts();
     void send_typing(ConversationId conversation, FrameType type, std::string_view payload);
 
     // chat_lan_policy.cpp: whom to dial, and the peer list
@@ -83,6 +95,7 @@ private:
     std::map<NodeId, ConnectionPolicy> policies_;
     std::set<MessageId> seen_message_ids_;
     std::deque<MessageId> seen_message_order_;
+    std::vector<RecentPost> recent_posts_;
 };
 
 }  // namespace tindral::plugin::parley

@@ -91,7 +91,8 @@ private:
     void handle_auth_hello(PeerSession& session, const std::string& payload);
     void handle_auth_response(PeerSession& session, const std::string& payload);
     void handle_auth_complete(PeerSession& session, const std::string& payload);
-    void establish(PeerSession& session, security::SessionKeys keys, const char* last_step);
+    void establish(PeerSession& session, std::optional<security::SessionKeys> keys,
+                   const char* last_step, const char* reason_without_keys);
     void announce(const PeerSession& session);
     void auth_fail(PeerSession& session, const HandshakeFailure& failure);
     void auth_log(const PeerSession& session, const std::string& text) const;

@@ -51,7 +51,8 @@ void ChatSessionManager::handle_auth_response(PeerSession& session, const std::s
         return auth_fail(session, agreement.error());
     }
     queue_write(session, build_frame(FrameType::auth_complete, agreement->reply));
-    establish(session, std::move(agreement->keys), "auth_complete_sent");
+    establish(session, std::move(agreement->keys), "auth_complete_sent",
+              "x25519_zero_shared_secret");
     announce(session);
 }
 
@@ -60,12 +61,18 @@ void ChatSessionManager::handle_auth_complete(PeerSession& session, const std::s
     if (!agreement) {
         return auth_fail(session, agreement.error());
     }
-    establish(session, std::move(agreement->keys), "auth_complete_received verify=ok");
+    establish(session, std::move(agreement->keys), "auth_complete_received verify=ok",
+              "complete_x25519_zero");
 }
 
-void ChatSessionManager::establish(PeerSession& session, security::SessionKeys keys,
-                                   const char* last_step) {
-    session.channel.init(std::move(keys));
+void ChatSessionManager::establish(PeerSession& session, std::optional<security::SessionKeys> keys,
+                                   const char* last_step, const char* reason_without_keys) {
+    if (!keys) {
+        auth_log(session, last_step);
+        return auth_fail(
+            session, {reason_without_keys, "X25519 shared secret is zero (non-contributory peer)"});
+    }
+    session.channel.init(std::move(*keys));
     session.peer = session.handshake->peer();
     session.handshake.reset();
     session.state = established;

@@ -60,6 +60,9 @@ void ChatSessionManager::resolve_duplicate(PeerSession& inbound, NodeId own_id) 
                                   kept.key.value, dropped.key.value,
                                   ours_wins ? "initiator_wins" : "responder_wins",
                                   static_cast<int>(dropped.state)));
+    // Our last handshake frame may still be queued. A peer that saw the other connection end first
+    // would take us for lost.
+    write_sockets();
     close_session(dropped, "duplicate_resolved");
 }
 

@@ -24,7 +24,7 @@ public:
     virtual void tick(Seconds dt) = 0;
 
     /// The message comes back through `on_message` as Sent or Failed, perhaps within this call,
-    /// and as Delivered when the peer has acknowledged it. Nothing is retried.
+    /// and as Delivered when the peer has acknowledged it. None waits for a peer to connect.
     virtual void send_message(const Message& message) = 0;
 
     /// Takes typing events.

@@ -72,8 +72,7 @@ Handshake::Result<Handshake::Agreement> Handshake::accept_response(const LocalDe
     if (!ours) {
         return failed("sign_auth_complete_failed", "failed to sign auth complete");
     }
-    return agree(AuthRole::Initiator, encode_auth_complete({hex_encode(*ours)}),
-                 "x25519_zero_shared_secret");
+    return Agreement{session_keys(AuthRole::Initiator), encode_auth_complete({hex_encode(*ours)})};
 }
 
 Handshake::Result<Handshake::Agreement> Handshake::accept_complete(std::string_view payload) {
@@ -88,7 +87,7 @@ Handshake::Result<Handshake::Agreement> Handshake::accept_complete(std::string_v
     if (!verify_auth_initiator(theirs, peer_share_.identity_key, transcript_)) {
         return failed("complete_sig_verify_failed", "initiator signature verification failed");
     }
-    return agree(AuthRole::Responder, {}, "complete_x25519_zero");
+    return Agreement{session_keys(AuthRole::Responder)};
 }
 
 bool Handshake::make_own_share(const LocalDevice& self) {
@@ -129,13 +128,9 @@ bool Handshake::claimed_fingerprint_fits() const {
            peer_.claimed_fingerprint == peer_.verified_fingerprint;
 }
 
-Handshake::Result<Handshake::Agreement> Handshake::agree(AuthRole role, std::string reply,
-                                                         const char* failure) const {
+std::optional<SessionKeys> Handshake::session_keys(AuthRole role) const {
     const auto secret = x25519_shared_secret(ephemeral_secret_, peer_share_.ephemeral_key);
-    if (!secret) {
-        return failed(failure, "X25519 shared secret is zero (non-contributory peer)");
-    }
-    return Agreement{derive_session_keys(*secret, transcript_, role), std::move(reply)};
+    return secret ? std::optional(derive_session_keys(*secret, transcript_, role)) : std::nullopt;
 }
 
 }  // namespace tindral::plugin::parley

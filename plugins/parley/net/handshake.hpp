@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,10 @@ public:
     template <class T>
     using Result = Expected<T, HandshakeFailure>;
 
+    /// The signatures were sound.
     struct Agreement {
-        security::SessionKeys keys;
-        std::string reply;  ///< the initiator's auth_complete payload
+        std::optional<security::SessionKeys> keys;  ///< none when the shared secret is zero
+        std::string reply;                          ///< the initiator's auth_complete payload
     };
 
     Result<std::string> make_hello(const LocalDevice& self);
@@ -64,7 +66,7 @@ private:
     AuthIntroduction introduce(const LocalDevice& self) const;
     bool read_peer_share(const AuthIntroduction& introduction);
     bool claimed_fingerprint_fits() const;
-    Result<Agreement> agree(security::AuthRole role, std::string reply, const char* failure) const;
+    std::optional<security::SessionKeys> session_keys(security::AuthRole role) const;
 
     security::EphemeralSecret ephemeral_secret_;
     security::HandshakeShare own_share_;

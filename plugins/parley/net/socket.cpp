@@ -75,7 +75,7 @@ std::optional<Datagram> receive_datagram(const UniqueFd& socket, std::size_t max
     Address source;
     const ssize_t count =
         ::recvfrom(socket.get(), bytes.data(), bytes.size(), 0, source.get(), &source.size);
-    if (count < 0) {
+    if (count <= 0) {
         return std::nullopt;
     }
     bytes.resize(static_cast<std::size_t>(count));

@@ -113,22 +113,22 @@ UniqueFd BlobStore::create(BlobInfo& info, std::string_view content) {
     return file;
 }
 
-std::optional<BlobInfo> BlobStore::add_local(BlobInfo info, std::string_view content) {
-    info.id = random_id<BlobId>();
-    info.byte_size = content.size();
-    return create(info, content) ? std::optional(std::move(info)) : std::nullopt;
-}
-
-std::optional<BlobInfo> BlobStore::import_local_file(const fs::path& path) {
-    const std::optional<std::string> content = read_file(path);
+std::optional<BlobInfo> BlobStore::add_local(BlobInfo info, const fs::path& source) {
+    const std::optional<std::string> content = read_file(source);
     if (!content) {
         return std::nullopt;
     }
-    const std::string name(last_path_component(path.native()));
-    return add_local({.filename = name, .mime_type = detect_mime_type(name)}, *content);
+    info.id = random_id<BlobId>();
+    info.byte_size = content->size();
+    return create(info, *content) ? std::optional(std::move(info)) : std::nullopt;
 }
 
-std::optional<BlobInfo> BlobStore::create_preview_blob(BlobId source, std::string_view image,
+std::optional<BlobInfo> BlobStore::import_local_file(const fs::path& path) {
+    const std::string name(last_path_component(path.native()));
+    return add_local({.filename = name, .mime_type = detect_mime_type(name)}, path);
+}
+
+std::optional<BlobInfo> BlobStore::create_preview_blob(BlobId source, const fs::path& image,
                                                        std::string mime_type, int width,
                                                        int height) {
     std::optional<BlobInfo> preview = add_local({.filename = "preview.jpg",

@@ -57,8 +57,8 @@ public:
     /// Copies a file into the store.
     std::optional<BlobInfo> import_local_file(const std::filesystem::path& path);
 
-    /// Stores an encoded image as the preview of `source`, in place of an earlier one.
-    std::optional<BlobInfo> create_preview_blob(BlobId source, std::string_view image,
+    /// Copies an image file into the store as the preview of `source`, in place of an earlier one.
+    std::optional<BlobInfo> create_preview_blob(BlobId source, const std::filesystem::path& image,
                                                 std::string mime_type, int width, int height);
     std::optional<BlobInfo> get_preview_info(BlobId source) const;
     bool has_preview(BlobId source) const { return get_preview_info(source).has_value(); }
@@ -88,7 +88,7 @@ private:
     sql::Query prepared(std::string_view sql) const;
     /// Creates the file with this content and inserts the record, or does neither.
     UniqueFd create(BlobInfo& info, std::string_view content);
-    std::optional<BlobInfo> add_local(BlobInfo info, std::string_view content);
+    std::optional<BlobInfo> add_local(BlobInfo info, const std::filesystem::path& source);
 
     sql::Database* database_ = nullptr;
     std::filesystem::path folder_;

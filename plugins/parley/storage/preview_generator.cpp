@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/files.hpp"
+#include "parley/storage/paths.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -24,14 +25,9 @@ std::optional<Image> resized(const Image& source, ImageSize size) {
     return done != 0 ? std::optional(std::move(target)) : std::nullopt;
 }
 
-std::optional<std::string> encode_jpeg(const Image& image) {
-    const auto append = [](void* jpeg, void* bytes, int count) {
-        static_cast<std::string*>(jpeg)->append(static_cast<const char*>(bytes), count);
-    };
-    std::string jpeg;
-    const int done = stbi_write_jpg_to_func(append, &jpeg, image.width, image.height,
-                                            Image::kChannels, image.pixels.data(), kJpegQuality);
-    return done != 0 ? std::optional(std::move(jpeg)) : std::nullopt;
+bool is_too_large(ImageSize size) {
+    return std::max(size.width, size.height) > PreviewGenerator::kMaxSourceSide ||
+           std::int64_t{size.width} * size.height > PreviewGenerator::kMaxSourcePixels;
 }
 
 Expected<Image, std::string> load_image(const BlobInfo& blob) {
@@ -41,30 +37,34 @@ Expected<Image, std::string> load_image(const BlobInfo& blob) {
     if (!PreviewGenerator::can_preview(blob.mime_type)) {
         return unexpected("not a previewable mime type");
     }
-    auto image =
-        decode_image(read_file(blob.local_path).value_or(""), PreviewGenerator::kMaxSourcePixels);
+    const std::string encoded = read_file(blob.local_path).value_or("");
+    if (const auto size = probe_image(encoded); size && is_too_large(*size)) {
+        return unexpected("invalid image dimensions");
+    }
+    auto image = decode_image(encoded, PreviewGenerator::kMaxSourcePixels);
     if (!image) {
-        return unexpected("stbi_load failed: " + image.error());
+        return unexpected("stbi_load failed");
     }
     return image;
 }
 
 }  // namespace
 
+void PreviewGenerator::init(std::filesystem::path folder) {
+    folder_ = std::move(folder);
+    make_folders(folder_);
+}
+
 bool PreviewGenerator::can_preview(std::string_view mime_type) {
     return mime_type == "image/png" || mime_type == "image/jpeg" || mime_type == "image/gif";
 }
 
 ImageSize PreviewGenerator::preview_size(ImageSize source) {
-    const std::int64_t width = source.width;
-    const std::int64_t height = source.height;
-    if (width <= kBox.width && height <= kBox.height) {
-        return source;
-    }
-    const auto at_least_one = [](std::int64_t length) { return std::max<int>(length, 1); };
-    const bool wider_than_box = width * kBox.height >= height * kBox.width;
-    return wider_than_box ? ImageSize{kBox.width, at_least_one(height * kBox.width / width)}
-                          : ImageSize{at_least_one(width * kBox.height / height), kBox.height};
+    const auto width = static_cast<float>(source.width);
+    const auto height = static_cast<float>(source.height);
+    const float scale = std::min({1.0F, kBox.width / width, kBox.height / height});
+    return {std::max(static_cast<int>(width * scale), 1),
+            std::max(static_cast<int>(height * scale), 1)};
 }
 
 PreviewResult PreviewGenerator::generate_preview(BlobId source) {
@@ -83,14 +83,19 @@ PreviewResult PreviewGenerator::generate_preview(BlobId source) {
     if (!small) {
         return unexpected("malloc failed for resize buffer");
     }
-    const std::optional<std::string> jpeg = encode_jpeg(*small);
-    if (!jpeg) {
-        return unexpected("stbi_write_jpg failed");
-    }
+    return store_preview(source, *small);
+}
+
+PreviewResult PreviewGenerator::store_preview(BlobId source, const Image& image) {
+    const std::filesystem::path file = folder_ / ("preview_" + to_string(source) + ".jpg");
+    const bool written = stbi_write_jpg(file.c_str(), image.width, image.height, Image::kChannels,
+                                        image.pixels.data(), kJpegQuality) != 0;
     std::optional<BlobInfo> preview =
-        store_.create_preview_blob(source, *jpeg, "image/jpeg", small->width, small->height);
+        written ? store_.create_preview_blob(source, file, "image/jpeg", image.width, image.height)
+                : std::nullopt;
+    ::unlink(file.c_str());
     if (!preview) {
-        return unexpected("create_preview_blob failed");
+        return unexpected(written ? "create_preview_blob failed" : "stbi_write_jpg failed");
     }
     return std::move(*preview);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,15 @@ class PreviewGenerator {
 public:
     /// Admits a 50-megapixel photo. A larger image arrives all the same, without a preview.
     static constexpr std::int64_t kMaxSourcePixels = 52'000'000;
+    /// Shrinking costs by the longer side too: a strip of one pixel would take many seconds.
+    static constexpr int kMaxSourceSide = 32'768;
     static constexpr ImageSize kBox{220, 160};
 
     /// The store is borrowed.
     explicit PreviewGenerator(BlobStore& store) : store_(store) {}
+
+    /// Makes the folder in which a preview is written before it is stored.
+    void init(std::filesystem::path folder);
 
     static bool can_preview(std::string_view mime_type);
 
@@ -32,7 +38,10 @@ public:
     PreviewResult generate_preview(BlobId source);
 
 private:
+    PreviewResult store_preview(BlobId source, const Image& image);
+
     BlobStore& store_;
+    std::filesystem::path folder_;
 };
 
 }  // namespace tindral::plugin::parley

@@ -66,10 +66,9 @@ void ChatPanel::build_widget_tree() {
 
 TindralNode ChatPanel::build_header() {
     nodes_.header_status_label = ui_.note("");
-    return ui_.row(
-        kSpacing, {ui_.title("Parley"), host_.ui_create_separator(), nodes_.header_status_label,
-                   ui_.button("Edit", TINDRAL_BUTTON_QUIET, method<&ChatCommands::on_username_edit>,
-                              &commands_)});
+    return ui_.row(kSpacing, {ui_.title("Parley"), ui_.separator(), nodes_.header_status_label,
+                              ui_.button("Edit", TINDRAL_BUTTON_QUIET,
+                                         method<&ChatCommands::on_username_edit>, &commands_)});
 }
 
 TindralNode ChatPanel::build_sidebar() {
@@ -91,7 +90,7 @@ TindralNode ChatPanel::build_conversation() {
     nodes_.typing_label = ui_.note("");
 
     const TindralNode heading =
-        ui_.row(kSpacing, {nodes_.title_label, host_.ui_create_separator(),
+        ui_.row(kSpacing, {nodes_.title_label, ui_.separator(),
                            ui_.button("Peer", TINDRAL_BUTTON_SECONDARY,
                                       method<&ChatCommands::on_peer_details>, &commands_)});
     return ui_.column(kSpacing, {heading, nodes_.status_label, nodes_.trust_hint,

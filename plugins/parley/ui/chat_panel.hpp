@@ -80,7 +80,7 @@ private:
     void sync_composer(const std::string& text);
 
     sdk::Host host_;
-    Widgets ui_;
+    sdk::Widgets ui_;
     ChatView& view_;
     ChatCommands& commands_;
     TranscriptView transcript_;

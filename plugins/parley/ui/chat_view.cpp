@@ -1,9 +1,5 @@
 #include "parley/ui/chat_view.hpp"
 
-#include <array>
-#include <cstddef>
-#include <glm/mat4x4.hpp>
-
 #include "base/files.hpp"
 #include "parley/storage/preview_generator.hpp"
 #include "render/texture.hpp"
@@ -11,19 +7,7 @@
 namespace tindral::plugin::parley {
 namespace {
 
-constexpr const char* kVertexShader =
-#include "shaders/preview.vert.glsl.inc"
-    ;
-constexpr const char* kFragmentShader =
-#include "shaders/preview.frag.glsl.inc"
-    ;
-
 constexpr int kMaxPreviewPixels = PreviewGenerator::kBox.width * PreviewGenerator::kBox.height;
-
-struct Vertex {
-    float x, y, u, v;
-};
-using Quad = std::array<Vertex, 6>;
 
 GLuint queried(GLenum name) {
     GLint value = 0;
@@ -67,12 +51,6 @@ private:
     GLenum equation_alpha_ = queried(GL_BLEND_EQUATION_ALPHA);
 };
 
-void describe_attribute(GLuint location, std::size_t offset) {
-    glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offset));  // NOLINT(performance-no-int-to-ptr)
-    glEnableVertexAttribArray(location);
-}
-
 render::GlTexture load_texture(const std::string& path) {
     const auto image = decode_image(read_file(path).value_or(""), kMaxPreviewPixels);
     return image ? render::make_rgba_texture(image->width, image->height, image->pixels.data())
@@ -81,54 +59,31 @@ render::GlTexture load_texture(const std::string& path) {
 
 }  // namespace
 
-ChatView::ImageRenderer::ImageRenderer()
-    : vertex_array_(render::GlVertexArray::create()), vertex_buffer_(render::GlBuffer::create()) {
-    if (auto program = render::load_shader_program(kVertexShader, kFragmentShader)) {
-        program_ = std::move(*program);
-    }
-    glBindVertexArray(vertex_array_.get());
-    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_.get());
-    glBufferData(GL_ARRAY_BUFFER, sizeof(Quad), nullptr, GL_DYNAMIC_DRAW);
-    describe_attribute(0, offsetof(Vertex, x));
-    describe_attribute(1, offsetof(Vertex, u));
-}
-
-void ChatView::ImageRenderer::draw(GLuint texture, ImageSize surface) {
-    if (program_.id() == 0) {
-        return;
-    }
-    const auto w = static_cast<float>(surface.width);
-    const auto h = static_cast<float>(surface.height);
-    const Quad quad{
-        {{0, 0, 0, 0}, {w, 0, 1, 0}, {0, h, 0, 1}, {w, 0, 1, 0}, {w, h, 1, 1}, {0, h, 0, 1}}};
-
-    glUseProgram(program_.id());
-    program_.set_mat4("uProj", render::pixel_projection(w, h));
-    program_.set_int("uTexture", 0);
-    glEnable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glBindVertexArray(vertex_array_.get());
-    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_.get());
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad.data());
-    glDrawArrays(GL_TRIANGLES, 0, quad.size());
-}
-
-void ChatView::ImageRenderer::invalidate() {
-    program_.abandon();
-    vertex_array_.release();
-    vertex_buffer_.release();
-}
-
 void ChatView::render_preview_surface(BlobId preview, const std::string& path, ImageSize surface) {
     if (surface.width < 1 || surface.height < 1) {
         return;
     }
     const GlStateSnapshot saved;
-    if (const GLuint texture = ensure_texture(preview, path)) {
-        (renderer_ ? *renderer_ : renderer_.emplace()).draw(texture, surface);
+    const GLuint texture = ensure_texture(preview, path);
+    if (texture == 0 || !ensure_quad()) {
+        return;
     }
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    quad_->draw(
+        {.texture = texture,
+         .target{0, 0, static_cast<float>(surface.width), static_cast<float>(surface.height)},
+         .viewport{surface.width, surface.height}});
+}
+
+bool ChatView::ensure_quad() {
+    if (!quad_) {
+        if (auto quad = render::TexturedQuad::create()) {
+            quad_ = *std::move(quad);
+        }
+    }
+    return quad_.has_value();
 }
 
 GLuint ChatView::ensure_texture(BlobId preview, const std::string& path) {
@@ -142,13 +97,13 @@ GLuint ChatView::ensure_texture(BlobId preview, const std::string& path) {
 }
 
 void ChatView::destroy_gl() {
-    renderer_.reset();
+    quad_.reset();
     textures_.clear();
 }
 
 void ChatView::invalidate_gl() {
-    if (renderer_) {
-        renderer_->invalidate();
+    if (quad_) {
+        quad_->abandon();
     }
     for (auto& [preview, texture] : textures_) {
         texture.release();

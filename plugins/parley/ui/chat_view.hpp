@@ -6,7 +6,7 @@
 
 #include "base/image.hpp"
 #include "parley/protocol/ids.hpp"
-#include "render/shader.hpp"
+#include "render/textured_quad.hpp"
 
 namespace tindral::plugin::parley {
 
@@ -24,23 +24,10 @@ public:
     void invalidate_gl();
 
 private:
-    /// Draws a texture over a whole surface.
-    class ImageRenderer {
-    public:
-        ImageRenderer();
-
-        void draw(GLuint texture, ImageSize surface);
-        void invalidate();
-
-    private:
-        render::ShaderProgram program_;
-        render::GlVertexArray vertex_array_;
-        render::GlBuffer vertex_buffer_;
-    };
-
+    bool ensure_quad();
     GLuint ensure_texture(BlobId preview, const std::string& path);
 
-    std::optional<ImageRenderer> renderer_;
+    std::optional<render::TexturedQuad> quad_;
     std::map<BlobId, render::GlTexture> textures_;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kTyping = "Typing...";
 constexpr const char* kConnected = "Connected";
-constexpr std::size_t kMaxPreviewBytes = 200;
+constexpr std::size_t kMaxNameBytes = 200;
 
 constexpr ImageSize kSmallestSurface{120, 84};
 constexpr ImageSize kLargestSurface{260, 180};
@@ -39,8 +39,9 @@ const char* presence(const ConversationItem& item) {
     return item.online ? "Discovered" : "Offline";
 }
 
-std::string one_line(std::string_view text) {
-    std::string line(sdk::cut_utf8(text, kMaxPreviewBytes));
+/// Anybody on the network can announce a name, and it must not push the panel out of shape.
+std::string one_line(std::string_view name) {
+    std::string line(sdk::cut_utf8(name, kMaxNameBytes));
     std::ranges::replace_if(
         line, [](unsigned char c) { return c < ' '; }, ' ');
     return line;
@@ -51,7 +52,7 @@ std::string sidebar_status(const ConversationItem& item) {
         return kTyping;
     }
     if (!item.preview.empty()) {
-        return one_line(item.preview);
+        return item.preview;
     }
     return item.connected ? kConnected : "No messages yet";
 }

@@ -15,13 +15,8 @@ std::string trust_text(const PeerDetails& peer) {
     return peer.trusted_once ? "Trusted once" : label != nullptr ? label : "Not trusted";
 }
 
-/// In two halves, which is easier to compare than a line that wraps anywhere.
-std::string fingerprint_text(std::string fingerprint, const char* when_missing) {
-    if (fingerprint.empty()) {
-        return when_missing;
-    }
-    fingerprint[fingerprint.size() / 2] = '\n';
-    return fingerprint;
+std::string text_or(const std::string& text, const char* when_missing) {
+    return text.empty() ? when_missing : text;
 }
 
 }  // namespace
@@ -63,14 +58,14 @@ TindralNode PeerDialog::build() {
     using enum TrustAction;
     using enum PermissionAction;
     name_ = ui_.title("");
-    trust_state_ = host_.ui_create_label("", TINDRAL_TEXT_NORMAL);
+    trust_state_ = ui_.label("");
     fingerprint_ = ui_.paragraph("");
     own_fingerprint_ = ui_.paragraph("");
     permissions_note_ = ui_.note("Permissions can be changed once you have chosen Trust.");
 
     return ui_.column(
         kSpacing,
-        {ui_.row(kSpacing, {name_, host_.ui_create_separator(), trust_state_}),
+        {ui_.row(kSpacing, {name_, ui_.separator(), trust_state_}),
          ui_.note("Its fingerprint, to compare with the other device"), fingerprint_,
          ui_.note("This device's fingerprint"), own_fingerprint_,
          ui_.row(kSpacing, {trust_button<Trust>("Trust", TINDRAL_BUTTON_PRIMARY),
@@ -78,15 +73,15 @@ TindralNode PeerDialog::build() {
                             trust_button<Block>("Block", TINDRAL_BUTTON_SECONDARY),
                             trust_button<Revoke>("Revoke", TINDRAL_BUTTON_SECONDARY),
                             trust_button<Forget>("Forget", TINDRAL_BUTTON_SECONDARY)}),
-         host_.ui_create_separator(), permission_toggle<ToggleChat>("Chat"),
+         ui_.separator(), permission_toggle<ToggleChat>("Chat"),
          permission_toggle<ToggleFileTransfer>("File transfer"),
          permission_toggle<ToggleTerminalView>("Terminal view"),
          permission_toggle<ToggleTerminalControl>("Terminal control"), permissions_note_,
-         host_.ui_create_separator(),
-         ui_.row(kSpacing, {trust_button<CopyKey>("Copy key", TINDRAL_BUTTON_QUIET),
-                            host_.ui_create_separator(),
-                            ui_.button("Delete conversation", TINDRAL_BUTTON_QUIET,
-                                       sdk::method<&PeerDialog::on_delete>, this)})});
+         ui_.separator(),
+         ui_.row(kSpacing,
+                 {trust_button<CopyKey>("Copy key", TINDRAL_BUTTON_QUIET), ui_.separator(),
+                  ui_.button("Delete conversation", TINDRAL_BUTTON_QUIET,
+                             sdk::method<&PeerDialog::on_delete>, this)})});
 }
 
 void PeerDialog::show(const PeerDetails& peer) {
@@ -97,9 +92,8 @@ void PeerDialog::show(const PeerDetails& peer) {
     window_.update([&] {
         host_.ui_set_text(name_, peer.name);
         host_.ui_set_text(trust_state_, trust_text(peer));
-        host_.ui_set_text(fingerprint_,
-                          fingerprint_text(peer.verified_fingerprint, "Not verified yet"));
-        host_.ui_set_text(own_fingerprint_, fingerprint_text(peer.own_fingerprint, "Unavailable"));
+        host_.ui_set_text(fingerprint_, text_or(peer.verified_fingerprint, "Not verified yet"));
+        host_.ui_set_text(own_fingerprint_, text_or(peer.own_fingerprint, "Unavailable"));
         for (const auto& [action, toggle] : toggles_) {
             host_.ui_set_checked(toggle, overlaps(peer.permissions, permission_of(action)) ? 1 : 0);
         }

@@ -5,7 +5,8 @@
 
 #include "parley/protocol/chat_model.hpp"
 #include "parley/ui/commands.hpp"
-#include "parley/ui/widgets.hpp"
+#include "parley/ui/dialog_window.hpp"
+#include "sdk/widgets.hpp"
 
 namespace tindral::plugin::parley {
 
@@ -47,7 +48,7 @@ private:
     void on_delete();
 
     sdk::Host host_;
-    Widgets ui_;
+    sdk::Widgets ui_;
     DialogWindow window_;
     ChatCommands& commands_;
     PeerDetails peer_;

@@ -5,7 +5,7 @@
 #include "parley/ui/chat_state.hpp"
 #include "parley/ui/chat_view.hpp"
 #include "parley/ui/commands.hpp"
-#include "parley/ui/widgets.hpp"
+#include "sdk/widgets.hpp"
 
 namespace tindral::plugin::parley {
 
@@ -35,7 +35,7 @@ private:
     TindralNode preview_block(const Attachment& attachment);
 
     sdk::Host host_;
-    Widgets ui_;
+    sdk::Widgets ui_;
     ChatView& view_;
     ChatCommands& commands_;
     std::list<AttachmentHandle> attachment_contexts_;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "sdk/callback.hpp"
+#include "sdk/widgets.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -15,7 +16,7 @@ constexpr float kSpacing = 10;
 
 void UsernameDialog::open(const std::string& username) {
     window_.open("Edit Username", kWidth, kHeight, [&] {
-        const Widgets ui(host_);
+        const sdk::Widgets ui(host_);
         input_ = host_.ui_create_text_input("Enter username...");
         host_.ui_set_text(input_, username);
         return ui.column(kSpacing, {ui.note("Visible to other devices on your LAN"), input_,

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "parley/ui/widgets.hpp"
+#include "parley/ui/dialog_window.hpp"
 
 namespace tindral::plugin::parley {
 

@@ -19,7 +19,7 @@ void save_shader(const std::string& color) {
 
 TEST(GlazeInTheWindow, AShaderIsWrittenTunedAndRewrittenWhileTheHostRuns) {
     test::HostProcess host({.plugins = {"glaze"}});
-    const auto background = [&] { return test::pixel(host.screenshot(), 100, 700); };
+    const auto background = [&] { return test::pixel(host.screenshot(), 1200, 700); };
     ASSERT_TRUE(host.wait_for("Loaded 17 effects"));
 
     save_shader("vec4(u_level, 0, 1, 1)");

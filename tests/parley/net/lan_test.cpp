@@ -75,33 +75,47 @@ TEST(Lan, ThreeDevicesEndWithOneSessionForEachPairAndLoseNone) {
     EXPECT_EQ(row->public_key, security::hex_encode(bob.identity.device().public_key));
 }
 
-TEST(Lan, DevicesThatDialEachOtherAtOnceAgreeOnOneConnection) {
+TEST(Lan, DevicesThatDialEachOtherAtOnceAgreeOnOneConnectionAndLoseNoMessage) {
     // Each bit of the pattern says who runs next, so the two handshakes overlap in every way.
     Lan lan;
     Device& ann = lan.add("Ann");
     Device& bob = lan.add("Bob");
     ann.trust(bob);
     bob.trust(ann);
+    // On another machine, the peer may also run at the very moment when a duplicate is closed.
+    Device& lower = ann.id() < bob.id() ? ann : bob;
+    Device& higher = ann.id() < bob.id() ? bob : ann;
+    lower.on_report = [&] {
+        if (!lower.log.empty() && lower.log.back().ends_with("reason=duplicate_resolved")) {
+            higher.transport->tick(Seconds(0));
+        }
+    };
     for (unsigned pattern = 0; pattern < 256; ++pattern) {
         SCOPED_TRACE(pattern);
         for (Device& device : lan.devices) {
             device.transport->stop();
             device.log.clear();
+            device.received.clear();
             device.start();
         }
         for (Device& device : lan.devices) {
             broadcast_datagram(encode_beacon({device.id(), device.name, device.port}));
         }
-        for (unsigned step = 0; step < 8; ++step) {
-            lan.devices[pattern >> step & 1].transport->tick(kFrame);
+        std::array<std::vector<std::string>, 2> sent;
+        for (unsigned step = 0; step < 24; ++step) {
+            const unsigned turn = (step < 8 ? pattern >> step : step) & 1;
+            Device& device = lan.devices[turn];
+            device.transport->tick(kFrame);
+            const std::string text = std::to_string(step);
+            if (device.delivery[device.send(lan.devices[1 - turn].id(), text)] == Sent) {
+                sent.at(turn).push_back(text);
+            }
         }
         lan.run_for(Seconds(1));
-        const MessageId there = ann.send(bob.id(), "there");
-        const MessageId back = bob.send(ann.id(), "back");
-        lan.run_for(Seconds(1));
 
-        EXPECT_EQ(ann.delivery[there], Delivered);
-        EXPECT_EQ(bob.delivery[back], Delivered);
+        ASSERT_FALSE(sent[0].empty() || sent[1].empty());
+        ASSERT_EQ(bob.received, sent[0]);
+        ASSERT_EQ(ann.received, sent[1]);
         EXPECT_EQ(ann.logged("Lost connection") + bob.logged("Lost connection"), 0);
     }
 }

@@ -59,6 +59,34 @@ TEST_F(Sessions, AFalseIntroductionEndsTheHandshake) {
     }
 }
 
+TEST_F(Sessions, AKeyThatMakesTheSharedSecretZeroEndsTheHandshake) {
+    RawPeer peer = dial();
+    AuthHelloPayload hello = decode_auth_hello(*peer.handshake.make_hello(peer.self)).value();
+    hello.epk.assign(hello.epk.size(), '0');
+    peer.write(build_frame(FrameType::auth_hello, encode_auth_hello(hello)));
+    const AuthResponsePayload response = decode_auth_response(peer.read().value().payload).value();
+
+    const auto share_of = [](const AuthIntroduction& side) {
+        security::HandshakeShare share;
+        EXPECT_TRUE(security::hex_decode(side.nonce, share.nonce) &&
+                    security::hex_decode(side.pk, share.identity_key) &&
+                    security::hex_decode(side.epk, share.ephemeral_key));
+        return share;
+    };
+    const auto signature = mallory.identity.sign_auth(
+        mallory.client, security::AuthRole::Initiator,
+        security::compute_auth_transcript(share_of(hello), share_of(response)));
+    peer.write(build_frame(FrameType::auth_complete,
+                           encode_auth_complete({security::hex_encode(signature.value())})));
+
+    EXPECT_TRUE(peer.is_dropped());
+    for (const char* line : {"auth_complete_received verify=ok", "reason=complete_x25519_zero",
+                             "auth failed: X25519 shared secret is zero"}) {
+        EXPECT_EQ(ann.logged(line), 1) << line;
+    }
+    EXPECT_EQ(ann.logged("Connected to"), 0);
+}
+
 TEST_F(Sessions, ARecordedHandshakeCannotBeReplayed) {
     RawPeer first = dial();
     const std::string hello = *first.handshake.make_hello(first.self);
@@ -188,6 +216,25 @@ TEST_F(Sessions, ASecondConnectionOfAConnectedPeerIsNoLoss) {
     EXPECT_TRUE((ann.id() < mallory.id() ? second : twin).is_dropped());
     EXPECT_EQ(ann.logged("Lost connection"), 0);
     EXPECT_EQ(ann.delivery[ann.send(mallory.id(), "hi")], DeliveryState::Sent);
+}
+
+TEST_F(Sessions, OnlyARecentPostWithoutAnAnswerIsRepeatedOnANewConnection) {
+    RawPeer first = dial();
+    first.shake_hands();
+    first.sync();
+    ann.send(mallory.id(), "old");
+    lan.run_for(Seconds(3));
+    const MessageId answered = ann.send(mallory.id(), "answered");
+    const MessageId recent = ann.send(mallory.id(), "recent");
+    first.send(FrameType::chat_ack, encode_chat_ack({answered}));
+    first.sync();
+    ann.transport->disconnect_peer(mallory.id());
+
+    RawPeer second = dial();
+    second.shake_hands();
+    const std::vector<Frame> repeated = second.sync();
+    ASSERT_EQ(repeated.size(), 1);
+    EXPECT_EQ(decode_chat_post(repeated[0].payload).value().msg_id, recent);
 }
 
 TEST_F(Sessions, APeerThatNeverReadsIsDroppedOnceItsQueueIsFull) {

@@ -19,6 +19,7 @@ struct Attachments : testing::Test {
     void SetUp() override {
         ASSERT_TRUE(database.open(dir / "chat.db"));
         ASSERT_TRUE(store.init(database, dir / "deep" / "blobs"));
+        previews.init(dir / "tmp");
     }
 
     BlobInfo import(const std::string& name, const std::string& content) {
@@ -72,6 +73,7 @@ TEST(PreviewSize, FitsTheBoxWithoutEnlarging) {
     for (const auto [width, height, small_width, small_height] : {std::array{1920, 1080, 220, 123},
                                                                   {4000, 3000, 213, 160},
                                                                   {300, 1000, 48, 160},
+                                                                  {1000, 500, 220, 110},
                                                                   {221, 160, 220, 159},
                                                                   {100, 50, 100, 50},
                                                                   {10000, 1, 220, 1}}) {
@@ -91,6 +93,7 @@ TEST_F(Attachments, APreviewIsASmallJpegMadeOnce) {
     EXPECT_EQ(std::pair(preview.width, preview.height), std::pair(220, 100));
     EXPECT_GT(image.pixels.front(), 240);
     EXPECT_EQ(previews.generate_preview(photo)->id, preview.id);
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
 TEST_F(Attachments, APreviewIsRefusedWithItsReason) {
@@ -100,8 +103,9 @@ TEST_F(Attachments, APreviewIsRefusedWithItsReason) {
           {BlobId{2}, "blob not available"},
           {import("a.bmp", two_tone_png(2, 2)).id, "not a previewable mime type"},
           {import("a.png", "text").id, "stbi_load failed"},
-          {import("a.gif", gif_bomb()).id, "image too large (20000x20000)"}}) {
-        EXPECT_THAT(previews.generate_preview(blob).error(), testing::HasSubstr(reason));
+          {import("a.gif", gif_bomb()).id, "invalid image dimensions"},
+          {import("strip.png", two_tone_png(40'000, 1)).id, "invalid image dimensions"}}) {
+        EXPECT_EQ(previews.generate_preview(blob).error(), reason);
         EXPECT_FALSE(store.has_preview(blob));
     }
 }

@@ -62,7 +62,7 @@ bool RawPeer::is_dropped() {
 std::string RawPeer::begin_handshake() {
     write(build_frame(FrameType::auth_hello, *handshake.make_hello(self)));
     auto agreement = handshake.accept_response(self, read().value().payload, target_);
-    channel_.init(std::move(agreement->keys));
+    channel_.init(std::move(agreement->keys).value());
     return build_frame(FrameType::auth_complete, agreement->reply);
 }
 

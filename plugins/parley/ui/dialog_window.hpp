@@ -1,37 +1,10 @@
-// Shorthands that let a widget tree be written in the shape that it has.
 #pragma once
 
-#include <initializer_list>
-#include <string>
+#include <utility>
 
 #include "sdk/host.hpp"
 
 namespace tindral::plugin::parley {
-
-class Widgets {
-public:
-    /// A child of 0 is left out.
-    using Children = std::initializer_list<TindralNode>;
-
-    explicit Widgets(const sdk::Host& host) : host_(host) {}
-
-    /// Returns the parent.
-    TindralNode fill(TindralNode parent, Children children) const;
-    TindralNode row(float spacing, Children children) const;
-    TindralNode column(float spacing, Children children) const;
-
-    TindralNode title(const std::string& text) const;
-    TindralNode note(const std::string& text) const;
-    TindralNode paragraph(const std::string& text, TindralTextStyle style = TINDRAL_TEXT_BODY,
-                          TindralTextAlign align = TINDRAL_ALIGN_LEFT) const;
-    TindralNode button(const char* label, TindralButtonStyle style, TindralClickFn on_click,
-                       void* user) const;
-
-    void show(TindralNode node, bool shown) const;
-
-private:
-    sdk::Host host_;
-};
 
 /// A dialog's window, which the user may close at any time.
 class DialogWindow {
@@ -60,7 +33,11 @@ public:
         }
     }
 
-    void close();
+    void close() {
+        if (id_ >= 0) {
+            host_.ui_close_dialog(std::exchange(id_, -1));
+        }
+    }
 
 private:
     sdk::Host host_;

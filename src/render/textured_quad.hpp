@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "media-common/geometry.hpp"
+#include "render/geometry.hpp"
 #include "render/shader.hpp"
 
-namespace tindral::media {
+namespace tindral::render {
 
 /// Draws a texture into a rectangle. Needs its OpenGL context current, also for its destruction
 /// unless it was abandoned.
@@ -19,7 +19,7 @@ public:
         std::uint32_t tint = 0xFFFFFFFF;  ///< 0xRRGGBBAA
     };
 
-    static Expected<TexturedQuad, render::RenderError> create();
+    static Expected<TexturedQuad, RenderError> create();
 
     /// Logs each GL error and goes on. Leaves no program, vertex array or texture bound.
     void draw(const Draw& what);
@@ -32,13 +32,13 @@ public:
     GLuint vbo() const { return vbo_.get(); }
 
 private:
-    explicit TexturedQuad(render::ShaderProgram program);
+    explicit TexturedQuad(ShaderProgram program);
 
     void use_program(const Draw& what);
 
-    render::ShaderProgram program_;
-    render::GlVertexArray vao_ = render::GlVertexArray::create();
-    render::GlBuffer vbo_ = render::GlBuffer::create();
+    ShaderProgram program_;
+    GlVertexArray vao_ = GlVertexArray::create();
+    GlBuffer vbo_ = GlBuffer::create();
 };
 
-}  // namespace tindral::media
+}  // namespace tindral::render

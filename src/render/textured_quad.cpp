@@ -1,4 +1,4 @@
-#include "media-common/textured_quad.hpp"
+#include "render/textured_quad.hpp"
 
 #include <array>
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include "debug/logger.hpp"
 #include "sdk/text.hpp"
 
-namespace tindral::media {
+namespace tindral::render {
 namespace {
 
 constexpr const char* kVertexShader =
@@ -52,15 +52,15 @@ void check_gl(const char* call, const char* argument_name = nullptr, long argume
 
 }  // namespace
 
-Expected<TexturedQuad, render::RenderError> TexturedQuad::create() {
-    auto program = render::load_shader_program(kVertexShader, kFragmentShader);
+Expected<TexturedQuad, RenderError> TexturedQuad::create() {
+    auto program = load_shader_program(kVertexShader, kFragmentShader);
     if (!program) {
         return unexpected(program.error());
     }
     return TexturedQuad(*std::move(program));
 }
 
-TexturedQuad::TexturedQuad(render::ShaderProgram program) : program_(std::move(program)) {
+TexturedQuad::TexturedQuad(ShaderProgram program) : program_(std::move(program)) {
     glBindVertexArray(vao());
     glBindBuffer(GL_ARRAY_BUFFER, vbo());
     glEnableVertexAttribArray(0);
@@ -97,9 +97,8 @@ void TexturedQuad::draw(const Draw& what) {
 void TexturedQuad::use_program(const Draw& what) {
     glUseProgram(program());
     check_gl("glUseProgram", "", program());
-    program_.set_mat4("u_projection",
-                      render::pixel_projection(static_cast<float>(what.viewport.width),
-                                               static_cast<float>(what.viewport.height)));
+    program_.set_mat4("u_projection", pixel_projection(static_cast<float>(what.viewport.width),
+                                                       static_cast<float>(what.viewport.height)));
     check_gl("glUniformMatrix4fv", "loc=", program_.uniform_location("u_projection"));
     program_.set_vec4("u_tint", to_colour(what.tint));
     program_.set_int("u_image", 0);
@@ -112,4 +111,4 @@ void TexturedQuad::abandon() {
     vbo_.release();
 }
 
-}  // namespace tindral::media
+}  // namespace tindral::render
