@@ -29,6 +29,13 @@ void on_session(const sdk::Host& /*host*/, CastwayPlugin& plugin) {
 }
 
 template <auto Operation>
+void on_playback(const sdk::Host& /*host*/, CastwayPlugin& plugin) {
+    if (PanelInstance* panel = plugin.focused_or_newest_panel()) {
+        (panel->controller.playback().*Operation)();
+    }
+}
+
+template <auto Operation>
 void on_controller(const sdk::Host& /*host*/, CastwayPlugin& plugin) {
     if (PanelInstance* panel = plugin.focused_panel()) {
         (panel->controller.*Operation)();
@@ -78,12 +85,6 @@ void action_open_url_clipboard(const sdk::Host& host, CastwayPlugin& plugin) {
     }
     host.log_info("Opening clipboard URL: " + url);
     panel->controller.playback().play_url(url);
-}
-
-void action_stop(const sdk::Host& /*host*/, CastwayPlugin& plugin) {
-    if (PanelInstance* panel = plugin.focused_or_newest_panel()) {
-        panel->controller.playback().stop_stream();
-    }
 }
 
 template <Credential Which>
@@ -157,10 +158,10 @@ constexpr ActionSpec kActions[] = {
     {"castway.open_url_clipboard", "Open URL from clipboard", on_plugin<action_open_url_clipboard>},
     {"castway.pause_resume", "Toggle pause/resume",
      on_plugin<on_session<&StreamSession::toggle_pause>>},
-    {"castway.stop", "Stop playback", on_plugin<action_stop>},
+    {"castway.stop", "Stop playback", on_plugin<on_playback<&PanelPlayback::stop_stream>>},
     {"castway.reload", "Reload current URL", on_plugin<on_session<&StreamSession::reload>>},
     {"castway.quality_cycle", "Cycle quality policy",
-     on_plugin<on_session<&StreamSession::cycle_quality>>},
+     on_plugin<on_playback<&PanelPlayback::handle_quality_cycle>>},
     {"castway.search_open", "Open search mode",
      on_plugin<on_controller<&StreamPanelController::open_search_mode>>},
     {"castway.search_close", "Close search mode",

@@ -44,7 +44,7 @@ public:
     /// Null on failure, which has been logged.
     PanelInstance* create_panel();
 
-    // The panel that has the keyboard or, failing that, the newest one; null when there is none.
+    /// The panel that has the keyboard or, failing that, the newest one; null when there is none.
     PanelInstance* focused_or_newest_panel();
     /// Likewise, but failing that the one that had it last.
     PanelInstance* focused_panel();

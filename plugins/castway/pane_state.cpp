@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 #include "base/json.hpp"
 #include "sdk/json.hpp"
@@ -28,9 +30,18 @@ std::string write_item(const QueueItem& item) {
     return members.document();
 }
 
+/// The current item, then the upcoming ones.
+std::vector<QueueItem> saved_items(const MediaQueue& queue) {
+    std::vector<QueueItem> items = queue.upcoming();
+    if (queue.has_current()) {
+        items.insert(items.begin(), *queue.current());
+    }
+    return items;
+}
+
 std::string write_items(const MediaQueue& queue) {
-    std::string elements = queue.has_current() ? write_item(*queue.current()) : "";
-    for (const QueueItem& item : queue.upcoming()) {
+    std::string elements;
+    for (const QueueItem& item : saved_items(queue)) {
         elements += (elements.empty() ? "" : ",") + write_item(item);
     }
     return "[" + elements + "]";
@@ -94,18 +105,41 @@ QueueItem read_item(const Json& element) {
             .is_live = member_or(element, "is_live", false)};
 }
 
-void restore_items(std::string_view text, MediaQueue& queue) {
+std::vector<QueueItem> read_items(std::string_view text) {
     const std::size_t key = text.find(R"("queue":[)");
     if (key == std::string_view::npos) {
-        return;
+        return {};
     }
-    bool first = true;
+    std::vector<QueueItem> items;
     for (const Json& element : read_leading_value(text.substr(text.find('[', key)))) {
         if (element.is_object()) {
-            queue.enqueue(read_item(element));
-            if (std::exchange(first, false)) {
-                queue.advance();
-            }
+            items.push_back(read_item(element));
+        }
+    }
+    return items;
+}
+
+/// In any order, since the queue may have been shuffled.
+bool holds_just(const MediaQueue& queue, const std::vector<QueueItem>& items) {
+    const auto uris = [](const std::vector<QueueItem>& list) {
+        std::multiset<std::string_view> all;
+        for (const QueueItem& item : list) {
+            all.insert(item.uri);
+        }
+        return all;
+    };
+    return uris(saved_items(queue)) == uris(items);
+}
+
+void restore_items(const std::vector<QueueItem>& items, MediaQueue& queue) {
+    // Every panel saves the one queue that they share.
+    if (holds_just(queue, items)) {
+        return;
+    }
+    for (bool first = true; const QueueItem& item : items) {
+        queue.enqueue(item);
+        if (std::exchange(first, false)) {
+            queue.advance();
         }
     }
 }
@@ -138,7 +172,7 @@ void restore_pane_state(const char* text, StreamSession& session, SearchSession&
     }
     queue.set_repeat_mode(static_cast<int>(
         std::strtol(sdk::or_empty(json::find_value(text, "repeat_mode")), nullptr, 10)));
-    restore_items(text, queue);
+    restore_items(read_items(text), queue);
     if (json::get_bool(text, "shuffle", false)) {
         queue.set_shuffle_enabled(true);
     }

@@ -14,7 +14,7 @@ std::string save_pane_state(const StreamSession& session, const SearchSession& s
                             const MediaQueue& queue);
 
 /// Takes what it can from a text that is damaged. The stream starts to play, and the saved items
-/// join those that the queue already holds.
+/// join those that the queue already holds, unless they are the very same.
 void restore_pane_state(const char* text, StreamSession& session, SearchSession& search,
                         MediaQueue& queue);
 

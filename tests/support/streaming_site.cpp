@@ -21,6 +21,10 @@ case $target in
 esac
 )";
 
+std::string sound_file(double seconds) {
+    return std::to_string(seconds) + ".wav";
+}
+
 }  // namespace
 
 StreamingSite::StreamingSite()
@@ -36,7 +40,7 @@ StreamingSite::StreamingSite()
 }
 
 std::string StreamingSite::add_page(const std::string& name, double seconds) {
-    const std::string sound = std::to_string(seconds) + ".wav";
+    const std::string sound = sound_file(seconds);
     if (!exists(folder / sound)) {
         make_clip(folder / sound,
                   {.video_seconds = 0, .audio_seconds = seconds, .options = "-ar 8000"});
@@ -44,16 +48,18 @@ std::string StreamingSite::add_page(const std::string& name, double seconds) {
     const std::string picture = "vi/" + name + "/mqdefault.jpg";
     write_file(folder / picture, "P6 1 1 255 \xFF\x80\x10");
 
-    const Json format{{"format_id", "tone"},
-                      {"url", server.url("/" + sound)},
-                      {"vcodec", "none"},
-                      {"acodec", "pcm"}};
+    const Json format{
+        {"format_id", "tone"}, {"url", sound_url(seconds)}, {"vcodec", "none"}, {"acodec", "pcm"}};
     write_file(folder / (name + ".json"), dump_json({{"title", name},
                                                      {"thumbnail", server.url("/" + picture)},
                                                      {"formats", {format}}}));
     std::ofstream(folder / "hits", std::ios::app)
         << dump_json({{"id", name}, {"title", name}, {"channel", "Channel of " + name}}) << '\n';
     return page_url(name);
+}
+
+std::string StreamingSite::sound_url(double seconds) const {
+    return server.url("/" + sound_file(seconds));
 }
 
 std::vector<pid_t> StreamingSite::hanging_runs() const {

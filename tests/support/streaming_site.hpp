@@ -27,6 +27,8 @@ public:
     /// A page with a tone and an orange picture, titled as it is named. Returns its URL.
     std::string add_page(const std::string& name, double seconds = kLong);
     std::string page_url(const std::string& name) const { return server.url("/watch?v=" + name); }
+    /// The tone of the pages that are this long.
+    std::string sound_url(double seconds) const;
     void release_pictures() { released_ = true; }
 
     /// The runs of yt-dlp that have begun to hang.

@@ -129,7 +129,7 @@ bool StreamPanelController::handle_letter(int key) {
         case 'M': volume_.handle_mute_toggle(); break;
         case 'N': playback_.handle_next(); break;
         case 'P': playback_.handle_previous(); break;
-        case 'Q': session_.cycle_quality(); break;
+        case 'Q': playback_.handle_quality_cycle(); break;
         case 'R': playback_.handle_repeat_cycle(); break;
         case 'S': playback_.handle_shuffle_toggle(); break;
         case 'V': handle_clipboard_url(); break;

@@ -137,6 +137,14 @@ void PanelPlayback::handle_previous() {
     edit_queue().go_back() ? play_current() : play_neighbour_in_playlist(uri, Direction::Backward);
 }
 
+void PanelPlayback::handle_quality_cycle() {
+    session_.cycle_quality();
+    // A new quality reopens even a stream that was stopped to make way for Spotify.
+    if (active_spotify() != nullptr) {
+        session_.stop();
+    }
+}
+
 void PanelPlayback::play_neighbour_in_playlist(const std::string& uri, Direction direction) {
     if (!browse_.in_children() || uri.empty()) {
         return;
@@ -219,8 +227,8 @@ void PanelPlayback::handle_shuffle_toggle() {
 // ---- Following the backends --------------------------------------------------------------------
 
 void PanelPlayback::follow_session() {
-    if (active_backend_ == ActiveBackend::None && session_holds_media()) {
-        active_backend_ = ActiveBackend::Stream;
+    if (session_holds_media()) {
+        switch_backend(ActiveBackend::Stream);
     }
 }
 
@@ -249,7 +257,8 @@ bool PanelPlayback::has_ended() {
         return false;  // a refresh or another quality is not the item's end
     }
     const bool held = session_holds_media();
-    return std::exchange(was_playing_, held) && !held;
+    const bool starts_over = session_.state() == SessionState::Resolving;
+    return std::exchange(was_playing_, held) && !held && !starts_over;
 }
 
 SpotifyPlaybackBackend* PanelPlayback::active_spotify() const {

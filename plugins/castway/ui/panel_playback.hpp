@@ -37,6 +37,7 @@ public:
     void handle_play_pause();
     void handle_next();
     void handle_previous();
+    void handle_quality_cycle();
 
     // Streams cannot seek; the bool tells whether Spotify is the backend.
     void handle_progress_seek(float fraction);
@@ -48,7 +49,7 @@ public:
     void handle_repeat_cycle();
     void handle_shuffle_toggle();
 
-    /// Once a frame: notices a stream that was started from outside, as by a restored pane.
+    /// Once a frame: a stream that was started from outside, as by a reload, takes over.
     void follow_session();
     /// Once a frame, for one panel only: starts the next item when the current one has ended.
     void auto_advance_check();

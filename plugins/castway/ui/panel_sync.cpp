@@ -18,6 +18,7 @@ void StreamPanelController::sync_ui() {
         rebuild_browse_list();
         rebuild_search_list();
         rebuild_queue_list();
+        images_.release_unlisted();
     }
     sync_visibility();
     sync_search_header();
@@ -32,14 +33,14 @@ void StreamPanelController::sync_ui() {
 }
 
 void StreamPanelController::sync_visibility() {
-    show(nodes_.sidebar_column, effective_sidebar_open());
+    ui_.show(nodes_.sidebar_column, effective_sidebar_open());
     const PanelView view = current_view();
-    show(nodes_.now_playing_view, view == PanelView::Hero);
-    show(nodes_.browse_view, view == PanelView::Browse);
-    show(nodes_.search_view, view == PanelView::Search);
-    show(nodes_.queue_view, view == PanelView::Queue);
+    ui_.show(nodes_.now_playing_view, view == PanelView::Hero);
+    ui_.show(nodes_.browse_view, view == PanelView::Browse);
+    ui_.show(nodes_.search_view, view == PanelView::Search);
+    ui_.show(nodes_.queue_view, view == PanelView::Queue);
     for (std::size_t i = 0; i < kProviderOrder.size(); ++i) {
-        show(nodes_.provider_buttons[i], provider_visible(kProviderOrder[i]));
+        ui_.show(nodes_.provider_buttons[i], provider_visible(kProviderOrder[i]));
     }
 }
 
@@ -68,7 +69,7 @@ void StreamPanelController::sync_search_header() {
 
     const bool needs_login =
         search_.provider() == SearchProviderKind::Spotify && !services_.spotify->is_connected();
-    show(nodes_.spotify_row, needs_login);
+    ui_.show(nodes_.spotify_row, needs_login);
     if (needs_login) {
         host_.ui_set_text(nodes_.spotify_status_label,
                           "Spotify is disconnected. Connect to search your library.");
@@ -96,7 +97,7 @@ void StreamPanelController::sync_progress(bool is_live) {
     host_.ui_set_value(
         nodes_.progress_slider,
         has_length ? static_cast<float>(std::clamp(position / duration, 0.0, 1.0)) : 0.0F);
-    show(nodes_.progress_slider, has_length);
+    ui_.show(nodes_.progress_slider, has_length);
 }
 
 void StreamPanelController::serve_focus_requests() {
@@ -115,10 +116,6 @@ TindralNode StreamPanelController::body_focus_node() const {
         case PanelView::Queue: return nodes_.queue_list;
         default: return nodes_.play_pause_button;
     }
-}
-
-void StreamPanelController::show(TindralNode node, bool shown) const {
-    host_.ui_set_flags(node, shown ? TINDRAL_NODE_SHOWN : TINDRAL_NODE_HIDDEN);
 }
 
 }  // namespace tindral::plugin::castway

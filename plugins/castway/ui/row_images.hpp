@@ -8,7 +8,7 @@
 
 namespace tindral::plugin::castway {
 
-/// The host's images for one panel's list rows. Each is uploaded once and kept until `release`.
+/// The host's images for one panel's list rows. Each is uploaded once and kept while it is listed.
 class RowImages {
 public:
     explicit RowImages(PlayerServices& services) : services_(services) {}
@@ -17,11 +17,21 @@ public:
     /// asked for again.
     std::uint32_t get_or_upload_image(const std::string& url);
 
+    /// Call it when all lists have been written. Once there are more images than the artwork cache
+    /// holds, it gives back those that were not asked for since the last call.
+    void release_unlisted();
     void release();
 
 private:
+    struct Entry {
+        std::uint32_t image = 0;
+        bool listed = true;
+    };
+
+    void release(const Entry& entry) const;
+
     PlayerServices& services_;
-    std::unordered_map<std::string, std::uint32_t> images_;
+    std::unordered_map<std::string, Entry> images_;
 };
 
 }  // namespace tindral::plugin::castway

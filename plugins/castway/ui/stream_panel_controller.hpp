@@ -13,6 +13,7 @@
 #include "castway/ui/panel_volume.hpp"
 #include "castway/ui/player_services.hpp"
 #include "castway/ui/row_images.hpp"
+#include "sdk/widgets.hpp"
 
 namespace tindral::plugin::castway {
 
@@ -94,9 +95,14 @@ private:
     TindralNode build_header();
     TindralNode build_body();
     TindralNode build_footer();
-    void connect_widgets();
+    TindralNode build_transport();
     template <auto OnSelect, auto OnActivate>
-    void connect_list(TindralNode list);
+    TindralNode build_list();
+    template <auto OnToggle>
+    TindralNode build_toggle(const char* label);
+    /// From 0 to 1.
+    template <auto OnChange>
+    TindralNode build_slider(float value, float step);
     /// What `sync_ui` writes into a widget must not come back as something that the user did.
     template <auto Handler, class Value>
     void unless_syncing(Value value);
@@ -159,10 +165,10 @@ private:
     void sync_progress(bool is_live);
     void serve_focus_requests();
     TindralNode body_focus_node() const;
-    void show(TindralNode node, bool shown) const;
 
     PlayerServices& services_;
     const sdk::Host& host_ = services_.host;
+    sdk::Widgets ui_{host_};
     int panel_;
     StreamSession& session_;
     SearchSession& search_;

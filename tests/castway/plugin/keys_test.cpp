@@ -76,7 +76,7 @@ TEST_F(Keys, LeadThroughTheSidebarThePlaylistAndTheQueue) {
                   {"Ctrl+Escape", "Spotify playing", "Play/Pause"},
                   {"B", "PROVIDERS", "Liked Songs"}});
     press({"Down"});
-    expect_steps({{"Enter", "One", "One"}, {"Enter", "0:00 / 1:00", "One"}});
+    expect_steps({{"Enter", "One", "One"}, {"Enter", kFirstSeconds, "One"}});
     EXPECT_THAT(queue(), ElementsAre("One", "Two"));
 }
 

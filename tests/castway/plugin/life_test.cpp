@@ -1,4 +1,5 @@
 // The plugin's start with what it finds, and its panels' coming and going.
+#include "castway/artwork/artwork_cache.hpp"
 #include "castway/entry_points.hpp"
 #include "castway/plugin/player_fixture.hpp"
 
@@ -73,6 +74,25 @@ TEST_F(Life, AClosedPanelGivesBackItsImages) {
     host.user.close("Castway");
     host.run_frames();
     EXPECT_EQ(host.widgets.image_count(), 0U);
+}
+
+TEST_F(Life, TheImagesOfEarlierSearchesDoNotPileUp) {
+    constexpr std::size_t kRows = 70;
+    start();
+    for (std::size_t round = 0; round < 2; ++round) {
+        test::write_file(site.folder / "hits", "");
+        for (std::size_t row = 0; row < kRows; ++row) {
+            site.add_page(std::to_string(round * kRows + row), site.kShort);
+        }
+        search(std::to_string(round));
+        ASSERT_TRUE(until([&] {
+            const auto& rows = shown(host::NodeKind::List, 1).rows;
+            return rows.size() == kRows &&
+                   std::ranges::all_of(rows, [](const auto& row) { return row.image != 0; });
+        }));
+    }
+    EXPECT_LE(host.widgets.image_count(), ArtworkCache::kCapacity);
+    EXPECT_EQ(site.server.requests().size(), 2 * kRows);
 }
 
 }  // namespace

@@ -29,6 +29,19 @@ TEST(PaneState, ComesBackAsItWasSaved) {
     EXPECT_EQ(pane.saved(), text);
 }
 
+TEST(PaneState, TheQueueThatEveryPanelSavedComesBackOnce) {
+    const std::string text =
+        R"({"shuffle":true,"queue":[{"uri":"a"},{"uri":"d"},{"uri":"c"},{"uri":"b"},{"uri":"b"}]})";
+    Pane pane(text);
+    restore_pane_state(text.c_str(), pane.session, pane.search, pane.queue);
+    EXPECT_EQ(pane.queue.current()->uri, "a");
+    EXPECT_EQ(pane.queue.upcoming().size(), 4U);
+
+    restore_pane_state(R"({"queue":[{"uri":"b"},{"uri":"e"}]})", pane.session, pane.search,
+                       pane.queue);
+    EXPECT_EQ(pane.queue.upcoming().back().uri, "e") << "another queue is added";
+}
+
 TEST(PaneState, ReadsTheRawBytesThatEarlierVersionsWrote) {
     const Pane pane(
         "{\"url\":\"a\tb\",\"queue\":[{\"title\":\"tab\t\\\"]\"},{\"title\":\"cut\xC3\"}]}");

@@ -1,4 +1,5 @@
 #include "castway/plugin/player_fixture.hpp"
+#include "sdk/text.hpp"
 
 namespace tindral::plugin::castway {
 namespace {
@@ -19,8 +20,16 @@ protected:
         ASSERT_TRUE(comes_to_play("First"));
     }
 
+    /// The test takes sound faster than the bridge gives it, so a short gap proves nothing.
     bool falls_silent() {
-        return until([&] { return std::ranges::count(host.play(0.01), 0.0F) == 960; });
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point last_heard = Clock::now();
+        return until([&] {
+            if (!std::ranges::all_of(host.play(0.002), [](float sample) { return sample == 0; })) {
+                last_heard = Clock::now();
+            }
+            return Clock::now() - last_heard > std::chrono::milliseconds(300);
+        });
     }
 };
 
@@ -61,6 +70,42 @@ TEST_F(Playback, WaitingForASlowServerAfterAReloadIsNotTheEndOfAnItem) {
     ASSERT_TRUE(comes_to_show("Opening stream..."));
     linger();
     EXPECT_THAT(queue(), ElementsAre("First", "Second"));
+}
+
+TEST_F(Playback, ReloadingTwiceIsNotTheEndOfAnItem) {
+    start_with_a_queue();
+    // The second finds the first under way, and starts the stream over.
+    host.actions.invoke("castway.reload");
+    act("reload");
+    EXPECT_TRUE(comes_to_play("First"));
+    EXPECT_THAT(queue(), ElementsAre("First", "Second"));
+}
+
+TEST_F(Playback, AnEarlierStreamNeverComesBackUnderneathSpotify) {
+    const std::string page = site.add_page("Film");
+    const auto format = [&](int height) {
+        return sdk::format(R"({"url":"%s","vcodec":"h264","acodec":"aac","height":%d})",
+                           site.sound_url(site.kLong).c_str(), height);
+    };
+    test::write_file(site.folder / "Film.json",
+                     R"({"title":"Film","formats":[)" + format(1080) + "," + format(720) + "]}");
+    start_in_playlist();
+    paste(page);
+    ASSERT_TRUE(comes_to_play("Film"));
+    host.user.activate("One");
+    ASSERT_TRUE(comes_to_play("One"));
+
+    press({"Q"});
+    act("quality_cycle");
+    EXPECT_EQ(title(), "One");
+    press({"Space"});
+    EXPECT_TRUE(falls_silent()) << "another quality woke the stream";
+
+    press({"Space"});
+    act("reload");
+    ASSERT_TRUE(comes_to_play("Film"));
+    press({"Space"});
+    EXPECT_TRUE(falls_silent()) << "Spotify played on";
 }
 
 TEST_F(Playback, APastedUrlSilencesSpotify) {
@@ -112,12 +157,13 @@ TEST_F(Playback, RepeatOneStartsATrackAgainAndSoDoesPlayAfterItsEnd) {
     host.user.slide(0, 1);
     ASSERT_TRUE(until([&] { return queue().empty(); }));
     press({"Space"});
-    EXPECT_TRUE(comes_to_show("0:00 / 1:00"));
+    EXPECT_TRUE(comes_to_show(kFirstSeconds));
 
-    press({"P", "R", "R"});
-    host.user.slide(0, 0.995F);
+    press({"P", "R", "R", "Space"});
+    host.user.slide(0, 1);
     ASSERT_TRUE(comes_to_show("1:00 / 1:00"));
-    EXPECT_TRUE(comes_to_show("0:00 / 1:00"));
+    press({"Space"});
+    EXPECT_TRUE(comes_to_show(kFirstSeconds));
     EXPECT_THAT(queue(), ElementsAre("Two"));
 }
 

@@ -17,6 +17,9 @@ class Player : public testing::Test {
 protected:
     using Texts = std::vector<std::string>;
 
+    /// How the time of a track begins for its first ten seconds. The bridge plays in real time.
+    static constexpr const char* kFirstSeconds = "0:0";
+
     /// Starts the plugin and opens a panel.
     void start(const char* config = "{}");
     /// The same, logged in to Spotify and with its playlist "Road" of three long tracks open.
@@ -44,6 +47,9 @@ protected:
     std::string focused() const;
     const host::Node& shown(host::NodeKind kind, std::size_t index = 0) const;
 
+    test::TempDir home;
+    /// Keeps one case's saved panels from the next, when they run in one process.
+    test::ScopedEnv home_variable{"HOME", home.path().string()};
     test::StreamingSite site;
     test::MusicLibrary library;
     test::TestHost host;

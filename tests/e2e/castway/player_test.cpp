@@ -49,11 +49,6 @@ protected:
         act("open_url_clipboard");
     }
 
-    /// Unlike `wait_for`, it is not content with a line of the log.
-    testing::AssertionResult comes_to_show(const std::string& text) {
-        return testing::AssertionResult(wait_until([&] { return host->shows(text); }))
-               << text << " is not in " << dump_json(host->dump()["panels"]);
-    }
     std::string log() { return dump_json(host->dump()["log"]); }
     bool comes_to_hear(const std::string& what) {
         return wait_until([&] {
@@ -83,7 +78,7 @@ TEST_F(Castway, AUrlFromTheClipboardPlaysThroughTheRealYtDlp) {
                "-preset ultrafast");
     start();
     paste(site.server.url("/film.mp4"));
-    ASSERT_TRUE(comes_to_show("Playing"));
+    ASSERT_TRUE(host->comes_to_show("Playing"));
     EXPECT_TRUE(comes_to_hear("sound"));
     for (int change = 0; change < 2; ++change) {
         const Rgba before = picture_at(0.5);
@@ -121,7 +116,7 @@ TEST_F(Castway, SearchRowsHaveArtworkAndPlayOneAfterAnother) {
     press({"/"});
     run({{"type", kSearchField, "tones"}});
     press({"Enter"});
-    ASSERT_TRUE(comes_to_show("2 results"));
+    ASSERT_TRUE(host->comes_to_show("2 results"));
     EXPECT_TRUE(wait_until([&] {
         const auto lists =
             find_widgets(host->dump(), [](const Json& widget) { return widget["kind"] == "list"; });
@@ -130,7 +125,7 @@ TEST_F(Castway, SearchRowsHaveArtworkAndPlayOneAfterAnother) {
 
     run({{"select", "Long"}});
     press({"A", "Down", "Enter"});
-    ASSERT_TRUE(comes_to_show("Channel of Long"));
+    ASSERT_TRUE(host->comes_to_show("Channel of Long"));
     EXPECT_TRUE(wait_until([&] { return picture_at(0.5) == Rgba{0xFF, 0x80, 0x10}; }));
     EXPECT_EQ(picture_at(0.06), (Rgba{0x3A, 0x1A, 0x1A}));
     EXPECT_THAT(log(), HasSubstr(R"(Playback started: \"Brief\")"));
@@ -149,18 +144,18 @@ TEST_F(Castway, SpotifyConnectsAndPlaysAPlaylist) {
     ASSERT_TRUE(wait_until([&] { return !site.opened_url().empty(); }));
     visit_login_page(site.opened_url());
     ASSERT_TRUE(host->wait_for("Connected and ready"));
-    ASSERT_TRUE(comes_to_show("2 tracks"));
+    ASSERT_TRUE(host->comes_to_show("2 tracks"));
     EXPECT_FALSE(host->shows("Connect Spotify"));
 
     run({{"activate", "Road"}});
-    ASSERT_TRUE(comes_to_show("1:40"));
+    ASSERT_TRUE(host->comes_to_show("1:40"));
     run({{"activate", "One"}});
     EXPECT_TRUE(comes_to_hear("sound"));
     run({{"click", "Play/Pause"}, {"slide", 0, 0.5}});
-    EXPECT_TRUE(comes_to_show("0:50 / 1:40"));
+    EXPECT_TRUE(host->comes_to_show("0:50 / 1:40"));
     EXPECT_TRUE(comes_to_hear("silence"));
     run({{"click", "Next"}});
-    EXPECT_TRUE(comes_to_show(" / 1:20"));
+    EXPECT_TRUE(host->comes_to_show(" / 1:20"));
     EXPECT_TRUE(comes_to_hear("sound"));
 }
 
@@ -234,7 +229,7 @@ TEST_F(Castway, ANarrowPanelLosesItsSidebarAndIsWorkedFromTheKeyboard) {
 
     press({"Down", "Down", "Up", "Q", "Ctrl+K"});
     run({{"type", kSearchField, "x"}, {"key", "Enter"}});
-    ASSERT_TRUE(comes_to_show("2 results"));
+    ASSERT_TRUE(host->comes_to_show("2 results"));
     run({{"select", "First"}, {"clipboard", "no address"}});
     const std::pair<const char*, const char*> steps[] = {
         {"A", "Vol 95%"},
@@ -253,7 +248,7 @@ TEST_F(Castway, ANarrowPanelLosesItsSidebarAndIsWorkedFromTheKeyboard) {
     };
     for (const auto& [key, result] : steps) {
         press({key});
-        ASSERT_TRUE(comes_to_show(result)) << key;
+        ASSERT_TRUE(host->comes_to_show(result)) << key;
     }
     EXPECT_THAT(log(), HasSubstr("Clipboard text is not a URL, ignoring"));
 }
@@ -283,7 +278,7 @@ TEST_F(Castway, SettingsCredentialsAndThePaneOutliveARestart) {
     start("castway_loopback", {keyring.variable()});
     act("open_panel");
     run({{"click", "Twitch"}, {"slide", 0, 0.4}, {"type", kSearchField, "x"}, {"key", "Enter"}});
-    ASSERT_TRUE(comes_to_show("2 results"));
+    ASSERT_TRUE(host->comes_to_show("2 results"));
     run({{"select", "Second"}, {"key", "A"}, {"activate", "First"}, {"key", "R"}, {"key", "B"}});
 
     start("castway_loopback", {keyring.variable()});
