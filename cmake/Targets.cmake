@@ -1,11 +1,9 @@
 include(GoogleTest)
 
-# Adds those of the folders that hold a build description.
+# tindral_add_subdirectories(folders...)
 function(tindral_add_subdirectories)
     foreach(folder IN LISTS ARGN)
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
-            add_subdirectory(${folder})
-        endif()
+        add_subdirectory(${folder})
     endforeach()
 endfunction()
 
@@ -55,7 +53,7 @@ add_custom_target(fuzzers)
 
 function(_tindral_add_program name folder)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;NEEDS" ${ARGN})
-    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${TINDRAL_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${folder})

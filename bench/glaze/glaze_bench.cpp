@@ -17,7 +17,7 @@ void idle_frames(benchmark::State& state) {
                      "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1); }\n");
     const test::GlContext context;
     test::TestHost host({.effects = std::make_shared<host::GlEffects>()});
-    host::Plugin* plugin = host.launch(glaze::exports());
+    host::Plugin* plugin = host.launch(glaze::plugin_exports());
     if (!host.actions.invoke("glaze.toggle")) {
         state.SkipWithError("glaze did not start");
         return;

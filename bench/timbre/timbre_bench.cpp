@@ -8,7 +8,7 @@ namespace {
 
 void idle_frames(benchmark::State& state) {
     test::TestHost host;
-    host::Plugin* timbre = host.launch(plugin::timbre::exports());
+    host::Plugin* timbre = host.launch(plugin::timbre::plugin_exports());
     host.run_frames();
     if (!host.user.select("Delay")) {
         state.SkipWithError("the panel offers no delay");

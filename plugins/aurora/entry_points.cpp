@@ -86,7 +86,7 @@ constexpr TindralPluginExports g_exports{
 
 }  // namespace
 
-const TindralPluginExports& aurora_exports() {
+const TindralPluginExports& plugin_exports() {
     return g_exports;
 }
 

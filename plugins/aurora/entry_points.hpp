@@ -4,6 +4,6 @@
 
 namespace tindral::plugin {
 
-const TindralPluginExports& aurora_exports();
+const TindralPluginExports& plugin_exports();
 
 }  // namespace tindral::plugin

@@ -1,5 +1,5 @@
 #include "aurora/entry_points.hpp"
 
 const TindralPluginExports* tindral_plugin_init() {
-    return &tindral::plugin::aurora_exports();
+    return &tindral::plugin::plugin_exports();
 }

@@ -8,10 +8,10 @@ namespace tindral::plugin {
 namespace {
 
 constexpr const char* kVertexSource =
-#include "shaders/spectrum_vertex.glsl.inc"
+#include "shaders/spectrum.vert.glsl.inc"
     ;
 constexpr const char* kFragmentSource =
-#include "shaders/spectrum_fragment.glsl.inc"
+#include "shaders/spectrum.frag.glsl.inc"
     ;
 
 constexpr GLuint kPositionAttribute = 0;

@@ -111,7 +111,7 @@ constexpr TindralPluginExports g_exports{
 
 }  // namespace
 
-const TindralPluginExports& exports() {
+const TindralPluginExports& plugin_exports() {
     return g_exports;
 }
 

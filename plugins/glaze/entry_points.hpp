@@ -4,6 +4,6 @@
 
 namespace glaze {
 
-const TindralPluginExports& exports();
+const TindralPluginExports& plugin_exports();
 
 }  // namespace glaze

@@ -1,5 +1,5 @@
 #include "glaze/entry_points.hpp"
 
 const TindralPluginExports* tindral_plugin_init() {
-    return &glaze::exports();
+    return &glaze::plugin_exports();
 }

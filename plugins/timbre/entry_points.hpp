@@ -4,6 +4,6 @@
 
 namespace tindral::plugin::timbre {
 
-const TindralPluginExports& exports();
+const TindralPluginExports& plugin_exports();
 
 }  // namespace tindral::plugin::timbre

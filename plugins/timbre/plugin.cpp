@@ -1,5 +1,5 @@
 #include "timbre/entry_points.hpp"
 
 const TindralPluginExports* tindral_plugin_init() {
-    return &tindral::plugin::timbre::exports();
+    return &tindral::plugin::timbre::plugin_exports();
 }

@@ -64,7 +64,7 @@ class Aurora : public testing::Test {
 protected:
     bool launch(const std::string& config = "{}") {
         host.settings.set_config("aurora", config);
-        plugin = host.launch(aurora_exports());
+        plugin = host.launch(plugin_exports());
         return plugin != nullptr;
     }
 
@@ -86,7 +86,7 @@ protected:
     }
 
     std::string state(int pane = 0) {
-        return aurora_exports().plugin_save_pane_state(plugin, pane);
+        return plugin_exports().plugin_save_pane_state(plugin, pane);
     }
 
     test::GlContext context;
@@ -220,11 +220,11 @@ TEST_F(Aurora, PaneStateBelongsToItsOwnPaneAndOutlivesARestart) {
     const int own = host::pane_of(host.user.find_window("Aurora")->id);
     const std::string defaults = state(own);
     EXPECT_EQ(state(own + 1), "{}");
-    aurora_exports().plugin_restore_pane_state(plugin, own + 1, R"({"num_bars":8})");
-    aurora_exports().plugin_restore_pane_state(plugin, own, nullptr);
+    plugin_exports().plugin_restore_pane_state(plugin, own + 1, R"({"num_bars":8})");
+    plugin_exports().plugin_restore_pane_state(plugin, own, nullptr);
     EXPECT_EQ(state(own), defaults);
 
-    aurora_exports().plugin_restore_pane_state(plugin, own, R"({"fft_size":8192,"num_bars":8})");
+    plugin_exports().plugin_restore_pane_state(plugin, own, R"({"fft_size":8192,"num_bars":8})");
     host.stop(*plugin);
     EXPECT_EQ(state(), "{}");
     ASSERT_TRUE(launch());

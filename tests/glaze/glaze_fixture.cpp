@@ -6,7 +6,7 @@ namespace tindral::test {
 
 bool Glaze::launch() {
     host.settings.set_config("glaze", R"({"shader_dir":")" + folder.path().string() + "\"}");
-    plugin = host.launch(glaze::exports());
+    plugin = host.launch(glaze::plugin_exports());
     return plugin != nullptr;
 }
 

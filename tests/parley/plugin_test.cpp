@@ -1,7 +1,6 @@
-#include "parley/plugin.hpp"
-
 #include <gmock/gmock.h>
 
+#include "parley/entry_points.hpp"
 #include "support/gl_context.hpp"
 #include "support/test_host.hpp"
 

@@ -77,7 +77,7 @@ protected:
     }
 
     test::TestHost host;
-    host::Plugin* plugin = host.launch(exports());
+    host::Plugin* plugin = host.launch(plugin_exports());
 };
 
 TEST_F(Timbre, ALowPassLowersTheMeterForAHighToneUntilItIsBypassedOpenedOrRemoved) {
@@ -223,7 +223,7 @@ TEST_F(Timbre, EachRequestOpensAnotherPanelUnlessTheHostRefuses) {
     host.run_frames();
 
     host.stop(*plugin);
-    EXPECT_EQ(exports().plugin_on_create_pane(plugin), TINDRAL_PLUGIN_FAILED);
+    EXPECT_EQ(plugin_exports().plugin_on_create_pane(plugin), TINDRAL_PLUGIN_FAILED);
     EXPECT_TRUE(host.start(*plugin)) << "it starts without a panel too";
 }
 

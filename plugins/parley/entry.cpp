@@ -1,5 +1,0 @@
-#include "parley/plugin.hpp"
-
-const TindralPluginExports* tindral_plugin_init() {
-    return &tindral::plugin::parley::plugin_exports();
-}
