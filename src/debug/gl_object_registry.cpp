@@ -185,6 +185,7 @@ std::size_t GlObjectRegistry::total_count() const {
 std::vector<GlLabelStats> GlObjectRegistry::label_stats() const {
     const std::lock_guard lock(mutex_);
     std::vector<GlLabelStats> all;
+    all.reserve(stats_.size());
     for (const auto& [label, stats] : stats_) {
         all.push_back(stats);
     }

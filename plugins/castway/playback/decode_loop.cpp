@@ -10,8 +10,6 @@ namespace {
 
 using Step = Decoder::Step;
 
-constexpr std::size_t kFrameLimit = 8;
-constexpr std::size_t kLiveFrameLimit = 180;
 constexpr std::chrono::milliseconds kIdlePause{5};
 /// Containers round their timestamps. Following every such step would be heard as crackling.
 constexpr double kSoundTolerance = 0.04;
@@ -22,7 +20,7 @@ constexpr double kRounding = 0.001;
 DecodeLoop::DecodeLoop(const Parts& parts, double start, bool is_live)
     : parts_(parts),
       start_(start),
-      frame_limit_(is_live ? kLiveFrameLimit : kFrameLimit),
+      is_live_(is_live),
       format_(parts.audio != nullptr ? parts.audio->output_format() : AudioFormat{}),
       audio_ended_(parts.audio == nullptr),
       video_ended_(parts.video == nullptr),
@@ -37,9 +35,9 @@ void DecodeLoop::run(const std::stop_token& stop) {
         parts_.audio->drain(samples_);  // of an earlier run
     }
     while (!stop.stop_requested()) {
-        // The sound comes first, since a gap in it is worse than a late picture. But it starts the
-        // clock, and the first frames take the longest to decode.
-        if ((!picture_begun_ && feed_video()) || feed_audio() || feed_video()) {
+        // The sound goes ahead of the picture only when that can get no further. It drives the
+        // clock, so otherwise a slow decoder's frames would all come too late to be shown.
+        if ((sound_end() < picture_end_ && feed_audio()) || feed_video() || feed_audio()) {
             continue;
         }
         if (audio_ended_ && video_ended_ && !has_pending_sound()) {
@@ -110,7 +108,11 @@ bool DecodeLoop::keep_time_for_picture() {
 }
 
 bool DecodeLoop::feed_video() {
-    if (video_ended_ || !has_room_for_frame()) {
+    if (video_ended_) {
+        return false;
+    }
+    drop_frames_behind_the_sound();
+    if (parts_.frames.is_full(is_live_)) {
         return false;
     }
     const Step step = parts_.video->decoder().step(parts_.reader);
@@ -121,11 +123,11 @@ bool DecodeLoop::feed_video() {
     return step != Step::Waiting;
 }
 
-/// A live input's longer queue is used only as far as the sound reaches, since frames are large.
-bool DecodeLoop::has_room_for_frame() const {
-    const std::size_t queued = parts_.frames.size();
-    return queued < kFrameLimit ||
-           (queued < frame_limit_ && (parts_.audio == nullptr || picture_end_ < sound_end()));
+/// The sound plays on however seldom the host draws. Its next frame must find a current picture.
+void DecodeLoop::drop_frames_behind_the_sound() const {
+    if (const auto played = parts_.output != nullptr ? parts_.output->position() : std::nullopt) {
+        parts_.frames.drop_late(start_ + *played);
+    }
 }
 
 void DecodeLoop::queue_frame() {
@@ -136,7 +138,6 @@ void DecodeLoop::queue_frame() {
     MediaFrame frame = parts_.frames.take_spare();
     frame.pts = time;
     if (parts_.video->convert(frame)) {
-        picture_begun_ = true;
         picture_end_ = std::max(picture_end_, time);
         parts_.frames.push(std::move(frame));
     }

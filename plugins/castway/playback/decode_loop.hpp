@@ -47,7 +47,7 @@ private:
     bool has_pending_sound() const { return silence_ > 0 || !unwritten_.empty(); }
     void place_samples(std::optional<double> time);
     bool keep_time_for_picture();
-    bool has_room_for_frame() const;
+    void drop_frames_behind_the_sound() const;
     void queue_frame();
 
     double floats_per_second() const { return 1.0 * format_.sample_rate * format_.channels; }
@@ -56,7 +56,7 @@ private:
 
     const Parts parts_;
     const double start_;
-    const std::size_t frame_limit_;
+    const bool is_live_;
     const AudioFormat format_;
 
     bool audio_ended_;
@@ -65,7 +65,6 @@ private:
     std::span<const float> unwritten_;
     std::atomic<std::int64_t> written_ = 0;
 
-    bool picture_begun_ = false;
     bool video_ended_;
     double picture_end_;  ///< the time of the last frame that was queued
 

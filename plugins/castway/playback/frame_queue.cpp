@@ -4,6 +4,9 @@ namespace tindral::plugin {
 namespace {
 
 constexpr double kMaxLateness = 0.1;
+constexpr std::size_t kFrameLimit = 8;
+constexpr std::size_t kLiveFrameLimit = 180;
+constexpr std::size_t kLiveByteLimit = 128 << 20;
 
 }  // namespace
 
@@ -22,12 +25,17 @@ void FrameQueue::push(MediaFrame frame) {
     frames_.push_back(std::move(frame));
 }
 
-bool FrameQueue::present(double position, double lead, std::optional<MediaFrame>& shown) {
+void FrameQueue::drop_late(double position) {
     const std::lock_guard lock(mutex_);
     while (!frames_.empty() && frames_.front().pts < position - kMaxLateness) {
         spares_.push_back(std::move(frames_.front()));
         frames_.pop_front();
     }
+}
+
+bool FrameQueue::present(double position, double lead, std::optional<MediaFrame>& shown) {
+    drop_late(position);
+    const std::lock_guard lock(mutex_);
     if (frames_.empty() || frames_.front().pts > position + lead) {
         return false;
     }
@@ -39,9 +47,16 @@ bool FrameQueue::present(double position, double lead, std::optional<MediaFrame>
     return true;
 }
 
-std::size_t FrameQueue::size() const {
+bool FrameQueue::is_full(bool is_live) const {
     const std::lock_guard lock(mutex_);
-    return frames_.size();
+    const std::size_t count = frames_.size();
+    return count >= kFrameLimit && (!is_live || count >= kLiveFrameLimit ||
+                                    count * frames_.back().rgba.size() >= kLiveByteLimit);
+}
+
+bool FrameQueue::empty() const {
+    const std::lock_guard lock(mutex_);
+    return frames_.empty();
 }
 
 void FrameQueue::clear() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -17,12 +16,15 @@ public:
     MediaFrame take_spare();
     void push(MediaFrame frame);
 
-    /// Drops the frames that are more than 0.1 s late at `position`. Then moves the next into
-    /// `shown`, if it is due within `lead` seconds, and says whether it did.
+    /// Drops the frames that are more than 0.1 s late at `position`.
+    void drop_late(double position);
+    /// Does that too. Then moves the next frame into `shown`, if it is due within `lead` seconds,
+    /// and says whether it did.
     bool present(double position, double lead, std::optional<MediaFrame>& shown);
 
-    std::size_t size() const;
-    bool empty() const { return size() == 0; }
+    /// At 8 frames. A live input may queue up to 180, as long as they stay within 128 MiB.
+    bool is_full(bool is_live) const;
+    bool empty() const;
     void clear();
 
 private:

@@ -14,10 +14,13 @@ bool has_line_break(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
-Options network_options(std::chrono::microseconds timeout) {
+Options network_options(const MediaOpenRequest& request) {
+    const std::chrono::microseconds timeout = request.network_timeout;
     return {
         {"reconnect", "1"},
-        {"reconnect_streamed", "1"},
+        // From a server that ignores ranges, FFmpeg reconnects by starting over. That suits a
+        // broadcast, but would repeat a recording for ever.
+        {"reconnect_streamed", request.force_network ? "1" : "0"},
         {"reconnect_on_network_error", "1"},
         {"reconnect_on_http_error", "4xx,5xx"},
         {"reconnect_delay_max", "2"},
@@ -51,8 +54,7 @@ bool is_network_input(const MediaOpenRequest& request) {
 
 Options input_options(const MediaOpenRequest& request) {
     const castway::HttpAuthContext& http = request.http;
-    Options options =
-        is_network_input(request) ? network_options(request.network_timeout) : Options{};
+    Options options = is_network_input(request) ? network_options(request) : Options{};
     options.insert({
         {"protocol_whitelist", request.network_only ? kNetworkProtocols : ""},
         {"user_agent", has_line_break(http.user_agent) ? "" : http.user_agent},
@@ -68,6 +70,10 @@ LiveRetry live_retry(long failures) {
     return {.log = failures <= 3 || failures % 100 == 0,
             .flush = failures % 500 == 0,
             .pause = std::chrono::milliseconds(std::min(10 + failures / 16, 100L))};
+}
+
+std::chrono::milliseconds live_poll_pause(long failures) {
+    return std::chrono::milliseconds(failures <= 20 ? 5 : 1000);
 }
 
 }  // namespace tindral::plugin

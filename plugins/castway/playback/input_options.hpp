@@ -24,4 +24,8 @@ struct LiveRetry {
 /// What to do after this many failed reads in a row.
 LiveRetry live_retry(long failures);
 
+/// How long to wait after this many reads in a row that found nothing new. Each may be a request
+/// for a playlist that is gone for good, so they soon become rare.
+std::chrono::milliseconds live_poll_pause(long failures);
+
 }  // namespace tindral::plugin

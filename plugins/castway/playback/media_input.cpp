@@ -40,15 +40,23 @@ AVStream* best_stream(AVFormatContext& format, AVMediaType type) {
     return best;
 }
 
-bool is_hls(const AVFormatContext& format) {
-    return std::string_view(format.iformat->name).find("hls") != std::string_view::npos;
+bool is_demuxed_as(const AVFormatContext& format, std::string_view name) {
+    return std::string_view(format.iformat->name).find(name) != std::string_view::npos;
 }
 
-/// From a server that ignores ranges, FFmpeg reconnects by starting over. That suits a broadcast,
-/// but would repeat a file's beginning for as long as the connection keeps dropping.
-void forbid_restart_of_file(AVIOContext* source) {
-    if (source != nullptr && avio_size(source) > 0) {
-        av_opt_set_int(source, "reconnect_streamed", 0, AV_OPT_SEARCH_CHILDREN);
+/// An MP4 file's index often comes after the samples. From a server that ignores ranges FFmpeg has
+/// then read past them, and the only place that it can go back to is the very beginning.
+void return_to_passed_samples(AVFormatContext& format) {
+    AVIOContext* source = format.pb;
+    if (!is_demuxed_as(format, "mp4") || (source->seekable & AVIO_SEEKABLE_NORMAL) != 0) {
+        return;
+    }
+    const bool passed = std::ranges::any_of(streams_of(format), [&](AVStream* stream) {
+        const AVIndexEntry* first = avformat_index_get_entry(stream, 0);
+        return first != nullptr && first->pos < avio_tell(source);
+    });
+    if (passed) {
+        avio_seek(source, 0, SEEK_SET);
     }
 }
 
@@ -64,7 +72,7 @@ bool MediaInput::open(const MediaOpenRequest& request) {
     if (!connect(request)) {
         return false;
     }
-    forbid_restart_of_file(format_->pb);
+    return_to_passed_samples(*format_);
     if (avformat_find_stream_info(format_.get(), nullptr) < 0) {
         player_log("Failed to find stream info");
         return false;
@@ -73,8 +81,8 @@ bool MediaInput::open(const MediaOpenRequest& request) {
         duration_ = static_cast<double>(format_->duration) / AV_TIME_BASE;
     }
     // A recording may come as HLS too, but then it knows how long it is.
-    is_live_ =
-        is_network_input(request) && is_hls(*format_) && (request.force_network || duration_ == 0);
+    is_live_ = is_network_input(request) && is_demuxed_as(*format_, "hls") &&
+               (request.force_network || duration_ == 0);
     choose_streams();
     timeline_ = Timeline(earliest_start(), (format_->iformat->flags & AVFMT_TS_DISCONT) != 0);
     return true;

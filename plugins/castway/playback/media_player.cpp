@@ -1,6 +1,7 @@
 #include "castway/playback/media_player.hpp"
 
 #include <algorithm>
+#include <future>
 #include <optional>
 
 #include "castway/playback/decode_loop.hpp"
@@ -23,13 +24,20 @@ struct MediaPlayer::Media {
     double elapsed = 0;
     PacketReader reader{input};
     std::optional<DecodeLoop> loop;
+    std::future<bool> opened;
 
-    bool open_decoders(AudioFormat format) {
+    bool open(AudioFormat format) {
+        if (!input.open(request)) {
+            return false;
+        }
         if (AVStream* stream = input.stream(Track::Video)) {
             video = VideoDecoder::open(*stream, input.is_live());
         }
         if (AVStream* stream = input.stream(Track::Audio)) {
             audio = AudioDecoder::open(*stream, input.is_live(), format);
+        }
+        if (!video && !audio) {
+            player_log("No usable video stream found");
         }
         return video || audio;
     }
@@ -78,22 +86,36 @@ MediaPlayer::~MediaPlayer() {
     close();
 }
 
-bool MediaPlayer::open(const MediaOpenRequest& request) {
+void MediaPlayer::begin_open(const MediaOpenRequest& request) {
     close();
     auto media = std::make_unique<Media>();
     media->request = request;
-    if (!media->input.open(request)) {
+    media->opened =
+        std::async(std::launch::async, &Media::open, media.get(), host_audio_format(host_));
+    opening_ = std::move(media);
+}
+
+bool MediaPlayer::finish_open(std::chrono::milliseconds patience) {
+    if (opening_ && opening_->opened.wait_for(patience) != std::future_status::ready) {
         return false;
     }
-    if (!media->open_decoders(host_audio_format(host_))) {
-        player_log("No usable video stream found");
-        return false;
+    if (auto media = std::move(opening_); media && media->opened.get()) {
+        media_ = std::move(media);
     }
-    media_ = std::move(media);
     return true;
 }
 
+bool MediaPlayer::open(const MediaOpenRequest& request) {
+    begin_open(request);
+    opening_->opened.wait();
+    return finish_open({}) && is_open();
+}
+
 void MediaPlayer::close() {
+    if (opening_) {
+        opening_->input.abort();
+        opening_.reset();
+    }
     stop();
     media_.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,11 +26,15 @@ public:
     explicit MediaPlayer(const sdk::Host& host);
     ~MediaPlayer();
 
-    /// Closes the previous input, then blocks while it connects and probes. Fails unless there is a
-    /// video or an audio stream that can be decoded.
+    /// Closes the previous input, then connects and probes on a thread of its own.
+    void begin_open(const MediaOpenRequest& request);
+    /// Waits for that no longer than `patience`, and is false while it is still under way. After
+    /// it the player is open if there was a video or an audio stream that can be decoded.
+    bool finish_open(std::chrono::milliseconds patience);
+    /// Both, for as long as it takes. Says whether the player is open.
     bool open(const MediaOpenRequest& request);
     bool open(const std::string& url) { return open(MediaOpenRequest{.url = url}); }
-    /// Returns promptly, whatever the server is doing.
+    /// Also gives up an opening. Returns promptly, whatever the server is doing.
     void close();
 
     /// Starts or resumes. Stays stopped when there is no picture and the host cannot play sound.
@@ -66,6 +71,7 @@ private:
     bool start();
 
     sdk::Host host_;
+    std::unique_ptr<Media> opening_;
     std::unique_ptr<Media> media_;
     PlayerState state_ = PlayerState::Stopped;
     float volume_ = 1;

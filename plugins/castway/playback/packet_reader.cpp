@@ -15,7 +15,6 @@ constexpr std::size_t kEnoughPackets = 64;
 /// Twenty seconds of video at 60 frames a second, and about three minutes of sound.
 constexpr PerTrack<double> kMaxPackets{.video = 1200, .audio = 8192};
 constexpr double kMaxBytes = 64 << 20;
-constexpr std::chrono::milliseconds kLivePollInterval{5};
 
 }  // namespace
 
@@ -82,18 +81,20 @@ void PacketReader::run(const std::stop_token& stop) {
         if (target) {
             input_.seek(*target);
         }
-        read_one();
+        read_one(stop);
     }
 }
 
-void PacketReader::read_one() {
+void PacketReader::read_one(const std::stop_token& stop) {
     av::Packet packet(av_packet_alloc());
     if (!packet) {
         throw std::bad_alloc();
     }
     const auto track = input_.read(*packet);
     if (!track && input_.is_live()) {
-        recover_live_input(track.error());
+        const auto pause = recover_live_input(track.error());
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, stop, pause, [this] { return seek_target_.has_value(); });
         return;
     }
     live_error_count_ = 0;
@@ -110,11 +111,10 @@ void PacketReader::read_one() {
     }
 }
 
-void PacketReader::recover_live_input(int error) {
+std::chrono::milliseconds PacketReader::recover_live_input(int error) {
     ++live_error_count_;
     if (error == AVERROR(EAGAIN) || error == AVERROR_EOF || error == AVERROR_EXIT) {
-        std::this_thread::sleep_for(kLivePollInterval);
-        return;
+        return live_poll_pause(live_error_count_);
     }
     const LiveRetry retry = live_retry(live_error_count_);
     if (retry.log) {
@@ -127,7 +127,7 @@ void PacketReader::recover_live_input(int error) {
         const std::lock_guard lock(mutex_);
         held_.video.restart = held_.audio.restart = true;
     }
-    std::this_thread::sleep_for(retry.pause);
+    return retry.pause;
 }
 
 bool PacketReader::wants_more() const {

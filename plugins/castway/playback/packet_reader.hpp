@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -53,8 +54,9 @@ private:
     };
 
     void run(const std::stop_token& stop);
-    void read_one();
-    void recover_live_input(int error);
+    void read_one(const std::stop_token& stop);
+    /// Returns how long to wait before the next read.
+    std::chrono::milliseconds recover_live_input(int error);
     bool wants_more() const;
     /// 1 at the track's bound.
     double fill(Track track) const;

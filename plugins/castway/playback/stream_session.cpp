@@ -12,6 +12,10 @@ namespace {
 
 using enum SessionState;
 
+/// A quick server's stream starts within the frame. A slower one must not hold up the host, so
+/// `tick` takes over.
+constexpr std::chrono::milliseconds kOpenPatience{250};
+
 const char* live_mark(bool is_live) {
     return is_live ? " [LIVE]" : "";
 }
@@ -108,8 +112,9 @@ void StreamSession::set_quality_policy(QualityPolicy policy) {
     if (state_ == Refreshing) {
         host_.log_info(line("Policy changed during refresh, will apply when refresh completes"));
     }
-    const bool settled = state_ == Playing || state_ == Paused || state_ == Stopped;
-    if (!settled || !source_is_for_url_ || source_.variants.empty()) {
+    const bool has_chosen =
+        state_ == Opening || state_ == Playing || state_ == Paused || state_ == Stopped;
+    if (!has_chosen || !source_is_for_url_ || source_.variants.empty()) {
         return;
     }
     const auto index = choose_variant();
@@ -119,7 +124,7 @@ void StreamSession::set_quality_policy(QualityPolicy policy) {
     } else if (index == selected_variant_) {
         host_.log_info(line("Same variant selected (%d), no reopen needed", *index));
     } else {
-        begin_playback(*index, state_ == Paused);
+        begin_playback(*index, playback_state() == Paused);
     }
 }
 
@@ -218,15 +223,25 @@ void StreamSession::begin_playback(int variant_index, bool start_paused) {
     host_.log_info(line("Opening variant: %s (%dx%d) via %.80s", variant.label.c_str(),
                         variant.width, variant.height, request.url.c_str()));
     state_ = Opening;
-    player_.open(request);
+    state_once_open_ = start_paused ? Paused : Playing;
+    player_.begin_open(request);
+    finish_opening(kOpenPatience);
+}
+
+void StreamSession::finish_opening(std::chrono::milliseconds patience) {
+    if (!player_.finish_open(patience)) {
+        return;
+    }
+    const StreamVariant& variant = source_.variants[selected_variant_.value()];
     player_.play();
     if (player_.state() != PlayerState::Playing) {
         player_.close();
         fail(StreamErrorCategory::PlaybackOpenFailed, "Failed to open media stream");
-        host_.log_error(line("MediaPlayer open failed: %.80s", request.url.c_str()));
+        host_.log_error(line("MediaPlayer open failed: %.80s", variant.playback_url().c_str()));
         return;
     }
     state_ = Playing;
+    const bool start_paused = state_once_open_ == Paused;
     if (start_paused) {
         pause();
     }
@@ -240,7 +255,11 @@ void StreamSession::fail(StreamErrorCategory category, const char* message) {
 }
 
 SessionState& StreamSession::playback_state() {
-    return state_ == Refreshing ? pre_refresh_state_ : state_;
+    switch (state_) {
+        case Refreshing: return pre_refresh_state_;
+        case Opening: return state_once_open_;
+        default: return state_;
+    }
 }
 
 std::string StreamSession::line(const char* pattern, ...) const {

@@ -89,8 +89,9 @@ private:
     bool cancel_request();
     std::optional<int> choose_variant() const;
     void begin_playback(int variant_index, bool start_paused);
+    void finish_opening(std::chrono::milliseconds patience);
     void fail(StreamErrorCategory category, const char* message);
-    /// Playing or paused, as the user sees it: during a refresh, the state that it will return to.
+    /// Playing or paused, as the user sees it: while refreshing or opening, the state to come.
     SessionState& playback_state();
 
     // Retries, refreshes and health checks.
@@ -111,6 +112,7 @@ private:
 
     SessionState state_ = SessionState::Idle;
     SessionState pre_refresh_state_ = SessionState::Idle;
+    SessionState state_once_open_ = SessionState::Playing;
     std::string url_;
     std::uint64_t generation_ = 0;
     ResolvedMediaSource source_;

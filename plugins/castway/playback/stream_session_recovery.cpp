@@ -37,6 +37,9 @@ Seconds compute_backoff_delay(int retry) {
 }  // namespace
 
 void StreamSession::tick(double dt) {
+    if (state_ == Opening) {
+        finish_opening({});
+    }
     if (state_ == Playing || state_ == Paused) {
         check_expiry_and_health(dt);
     }
@@ -118,7 +121,8 @@ void StreamSession::schedule_retry(StreamErrorCategory category) {
 }
 
 void StreamSession::begin_refresh(RefreshTrigger trigger) {
-    if (url_.empty() || resolver_ == nullptr || state_ == Resolving || state_ == Refreshing) {
+    if (url_.empty() || resolver_ == nullptr || state_ == Resolving || state_ == Opening ||
+        state_ == Refreshing) {
         return;
     }
     pre_refresh_state_ = state_;

@@ -53,7 +53,7 @@ struct Search {
         }
         std::error_code error;
         const fs::path canonical = fs::weakly_canonical(module_dir / setting, error);
-        const std::string path = error ? module_dir / setting : canonical;
+        std::string path = error ? module_dir / setting : canonical;
         host.log_info("yt-dlp discovery: checking config path: " + path);
         if (!file_exists(path)) {
             host.log_warn("yt-dlp config path set but file not found: " + path);
@@ -67,7 +67,7 @@ struct Search {
         if (module_dir.empty()) {
             return nothing("bundled (plugin dir unknown), ");
         }
-        const std::string path = module_dir / kProgramName;
+        std::string path = module_dir / kProgramName;
         host.log_info("yt-dlp discovery: checking bundled path: " + path);
         if (!file_exists(path)) {
             return nothing("bundled (" + path + " -- not found), ");
@@ -82,7 +82,7 @@ struct Search {
         host.log_info("yt-dlp discovery: searching PATH");
         std::istringstream folders(sdk::or_empty(std::getenv("PATH")));
         for (std::string folder; std::getline(folders, folder, ':');) {
-            if (const fs::path path = fs::path(folder) / kProgramName;
+            if (fs::path path = fs::path(folder) / kProgramName;
                 !folder.empty() && is_executable(path)) {
                 return path;
             }

@@ -253,6 +253,9 @@ bool PanelPlayback::has_ended() {
     if (const SpotifyPlaybackBackend* spotify = active_spotify()) {
         return spotify->now_playing().track_ended;
     }
+    if (session_.state() == SessionState::Opening) {
+        return false;  // a refresh or another quality is not the item's end
+    }
     const bool held = session_holds_media();
     const bool starts_over = session_.state() == SessionState::Resolving;
     return std::exchange(was_playing_, held) && !held && !starts_over;

@@ -126,6 +126,33 @@ TEST_F(Player, ShowsThePictureOnAHostWithoutSound) {
     EXPECT_EQ(player.state(), PlayerState::Stopped);
 }
 
+TEST_F(Player, ThePictureKeepsUpWithTheSoundWhileTheHostDrawsNoFrames) {
+    ASSERT_TRUE(player.open(clip("a.mp4", {50, 50, "16x16"})));
+    player.play();
+    ASSERT_TRUE(test::wait_until([&] {
+        host.play(0.2);
+        return player.position() > 45;
+    })) << "more video has piled up than can be held";
+}
+
+TEST_F(Player, TheSoundWaitsForAPictureThatIsSlowToDecode) {
+    // Any decoder is slow for a device that plays each sample the moment it is written.
+    static std::atomic<double> played;
+    played = 0;
+    host.api.audio_out_get_position = [](TindralHost*, std::uint32_t) { return played.load(); };
+    host.api.audio_out_write = [](TindralHost*, std::uint32_t, const float*, int count) {
+        played += 1.0 * count / host::kSampleRate / host::kChannels;
+        return count;
+    };
+    ASSERT_TRUE(player.open(clip("a.mp4", {2, 2, "1280x720"})));
+    player.play();
+    ASSERT_TRUE(test::wait_until([&] {
+        player.update(0);
+        return player.state() == PlayerState::Stopped;
+    }));
+    EXPECT_GT(player.frame_serial(), 10U);
+}
+
 TEST_F(Player, ADamagedFileFailsToOpenOrComesToAnEnd) {
     const std::string whole = *read_file(clip("a.mp4", {.options = "-movflags faststart"}));
     std::mt19937 random(1);
@@ -181,19 +208,68 @@ TEST_F(Player, SendsTheVariantsHeadersExceptThoseWithALineBreak) {
     EXPECT_FALSE(headers_sent({evil, evil, "", {{"A", evil}, {evil, "1"}}}).contains("Evil"));
 }
 
-TEST_F(Player, AFileThatAServerCannotResumeIsNotStartedOver) {
-    const std::string content = *read_file(clip("a.ts", {2, 2}));
-    const test::WebServer server([&](const httplib::Request& request, httplib::Response& answer) {
+/// Announces the whole content and sends its first `amount` bytes, whatever range is asked for.
+test::WebServer::Handler serve_without_ranges(const std::string& content, std::size_t amount) {
+    return [=](const httplib::Request& request, httplib::Response& answer) {
         // The only way to keep the library from honouring a range.
         const_cast<httplib::Request&>(request).ranges.clear();
-        answer.set_content_provider(content.size(), "video/mp2t", [&](auto, auto, auto& sink) {
-            sink.write(content.data(), content.size() / 2);
-            return false;
+        answer.set_content_provider(content.size(), "video/mp4", [=](auto, auto, auto& sink) {
+            sink.write(content.data(), amount);
+            return amount == content.size();
+        });
+    };
+}
+
+TEST_F(Player, PlaysAnMp4WithItsIndexAtTheEndFromAServerWithoutRanges) {
+    // Too large to be still in FFmpeg's buffer when the index has been read.
+    const std::string content = *read_file(clip("a.mov", {1, 1, "64x48", "-c:a pcm_f64le"}));
+    const test::WebServer server(serve_without_ranges(content, content.size()));
+    ASSERT_TRUE(player.open(server.url("/")));
+    ASSERT_TRUE(plays_to_the_end(30));
+    EXPECT_EQ(player.frame_serial(), 30U);
+    EXPECT_NEAR(audience.audible().to, 1, 0.01);
+}
+
+TEST_F(Player, AFileThatAServerCannotResumeIsNotStartedOver) {
+    const std::string content = *read_file(clip("a.ts", {2, 2}));
+    const test::WebServer server(serve_without_ranges(content, content.size() / 2));
+    ASSERT_TRUE(player.open(server.url("/")));
+    EXPECT_TRUE(plays_to_the_end());
+    EXPECT_LT(player.position(), 1.5);
+
+    const std::string index_last = *read_file(clip("a.mov", {1, 1, "64x48", "-c:a pcm_f64le"}));
+    const test::WebServer never_whole(serve_without_ranges(index_last, index_last.size() / 2));
+    player.begin_open({.url = never_whole.url("/")});
+    ASSERT_TRUE(player.finish_open(test::kPatience));
+    EXPECT_FALSE(player.is_open());
+}
+
+TEST_F(Player, AFileOfUnstatedLengthPlaysOnce) {
+    const std::string content = *read_file(clip("a.mp3", {0, 1}));
+    const test::WebServer server([&](const httplib::Request&, httplib::Response& answer) {
+        answer.status = 200;
+        answer.set_content_provider("audio/mpeg", [&](auto, auto& sink) {
+            sink.write(content.data(), content.size());
+            sink.done();
+            return true;
         });
     });
     ASSERT_TRUE(player.open(server.url("/")));
     EXPECT_TRUE(plays_to_the_end());
-    EXPECT_LT(player.position(), 1.5);
+    EXPECT_NEAR(player.position(), 1, 0.1);
+}
+
+TEST_F(Player, WaitsForALivePlaylistThatIsGoneWithoutBesiegingTheServer) {
+    std::string playlist = *read_file(clip("a.m3u8"));
+    playlist.resize(playlist.find("#EXT-X-ENDLIST"));
+    test::write_file(dir / "a.m3u8", playlist);
+    const test::WebServer server(test::serve_folder(dir.path()));
+    ASSERT_TRUE(player.open(server.url("/a.m3u8")));
+    std::filesystem::remove(dir / "a.m3u8");
+    player.play();
+    EXPECT_FALSE(test::wait_until([&] { return server.requests().size() > 80; }, 3s));
+    player.update(0);
+    EXPECT_EQ(player.state(), PlayerState::Playing);
 }
 
 /// Sends the first half of a clip and then goes silent or hangs up, as it does on later requests.

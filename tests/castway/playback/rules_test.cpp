@@ -54,6 +54,20 @@ TEST(FrameQueue, DropsWhatIsLateAndPresentsOneDueFrameACall) {
     EXPECT_FALSE(frames.take_spare().rgba.empty()) << "used memory comes round again";
 }
 
+TEST(FrameQueue, HoldsMoreOfALiveInputButNotMoreThanMemoryAllows) {
+    const auto capacity = [](bool is_live, std::size_t frame_bytes) {
+        FrameQueue frames;
+        int count = 0;
+        for (; !frames.is_full(is_live); ++count) {
+            frames.push({.rgba = std::vector<std::uint8_t>(frame_bytes)});
+        }
+        return count;
+    };
+    EXPECT_EQ(capacity(false, 4), 8);
+    EXPECT_EQ(capacity(true, 4), 180);
+    EXPECT_EQ(capacity(true, 8 << 20), 16);
+}
+
 TEST(Timeline, BridgesAResetClockButKeepsARealGap) {
     Timeline timeline(100, /*may_jump=*/true);
     const auto placed = [&](Track track, double time) {

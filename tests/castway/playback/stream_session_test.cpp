@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+
 #include "castway/resolve/yt_dlp_resolver.hpp"
 #include "support/clips.hpp"
 #include "support/test_host.hpp"
@@ -18,12 +20,26 @@ using Category = StreamErrorCategory;
 class Session : public testing::Test {
 protected:
     Session() { session.set_url("page"); }
+    void TearDown() override { server_is_silent = false; }
+
+    void serve(const httplib::Request& request, httplib::Response& answer) const {
+        std::ignore = test::wait_until([&] { return !server_is_silent; });
+        test::serve_folder(dir.path())(request, answer);
+    }
+
+    SessionState state_once_open() {
+        EXPECT_TRUE(test::wait_until([&] {
+            session.tick(0);
+            return session.state() != Opening;
+        }));
+        return session.state();
+    }
 
     void start_playing() {
         test::make_clip(dir / "video.mp4", {2, 2});
         test::make_clip(dir / "sound.m4a", {0, 2});
         session.on_resolve_complete(source);
-        ASSERT_EQ(session.state(), Playing);
+        ASSERT_EQ(state_once_open(), Playing);
     }
 
     void pass(std::chrono::duration<double> time) {
@@ -40,7 +56,8 @@ protected:
     }
 
     test::TempDir dir;
-    test::WebServer server{test::serve_folder(dir.path())};
+    std::atomic<bool> server_is_silent = false;
+    test::WebServer server{std::bind_front(&Session::serve, this)};
     test::TestHost host;
     YtDlpResolver resolver{test::write_script(dir / "yt-dlp", "sleep 600"), {}};
     StreamSession::TimePoint now{1h};
@@ -94,6 +111,7 @@ TEST_F(Session, RefreshesAnExpiredSourceWhileItPlaysOn) {
     EXPECT_EQ(session.state(), Playing);
     pass(1min);
     EXPECT_EQ(session.state(), Refreshing);
+    EXPECT_TRUE(host.log.contains("(reason=expiry, retry=0/5, backoff=0.0s, playback_active=yes)"));
     EXPECT_TRUE(plays_on());
 
     session.on_resolve_error({Category::Network});
@@ -116,7 +134,7 @@ TEST_F(Session, APauseAndAPolicyChosenDuringARefreshApplyToItsResult) {
     EXPECT_EQ(session.variant_label(), "video");
 
     session.on_resolve_complete(source);
-    EXPECT_EQ(session.state(), Paused);
+    EXPECT_EQ(state_once_open(), Paused);
     EXPECT_EQ(session.variant_label(), "sound");
     session.toggle_pause();
     EXPECT_TRUE(plays_on());
@@ -130,17 +148,37 @@ TEST_F(Session, ANewPolicyReopensOnlyForAnotherVariant) {
     EXPECT_GT(session.playback_position(), 0);
 
     session.set_quality_policy(QualityPolicy::Audio);
-    EXPECT_EQ(session.state(), Paused);
+    EXPECT_EQ(state_once_open(), Paused);
     EXPECT_EQ(session.presentation_kind(), MediaPresentationKind::Audio);
 
     session.stop();
     session.cycle_quality();
-    EXPECT_EQ(session.state(), Playing);
+    EXPECT_EQ(state_once_open(), Playing);
 
     session.set_url("another page");
     session.stop();
     session.cycle_quality();
     EXPECT_EQ(session.state(), Stopped) << "the variants are those of the earlier page";
+}
+
+TEST_F(Session, ASilentServerHoldsUpNeitherTheFrameNorTheControls) {
+    start_playing();
+    server_is_silent = true;
+    const auto start = std::chrono::steady_clock::now();
+    session.set_quality_policy(QualityPolicy::Audio);
+    pass(1s);
+    EXPECT_EQ(session.state(), Opening);
+    session.stop();
+    pass(1s);
+    EXPECT_EQ(session.state(), Stopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+
+    session.set_quality_policy(QualityPolicy::Auto);
+    session.toggle_pause();
+    session.set_quality_policy(QualityPolicy::Audio);
+    server_is_silent = false;
+    EXPECT_EQ(state_once_open(), Paused);
+    EXPECT_EQ(session.presentation_kind(), MediaPresentationKind::Audio);
 }
 
 TEST_F(Session, TheCompletionOfAnAbandonedRequestIsStale) {
@@ -167,6 +205,7 @@ TEST_F(Session, SaysWhyItCannotPlayAndDoesNotRetry) {
     test::write_file(dir / "video.mp4", "no video");
     session.reload();
     session.on_resolve_complete(source);
+    EXPECT_EQ(state_once_open(), Error);
     pass(1h);
     EXPECT_EQ(session.state(), Error);
     EXPECT_EQ(session.last_error().message, "Failed to open media stream");
@@ -188,6 +227,8 @@ TEST_F(Session, ThePresentationPrefersGivenTextsThenResolvedOnesThenTheUrl) {
     EXPECT_NEAR(session.build_audio_presentation().duration_seconds, 2, 0.05);
     session.set_source_metadata("Service", "Given", "", "art", "", "uri");
     EXPECT_EQ(texts(), std::tuple("Given", "Channel", "uri", true));
+    session.set_url("next page");
+    EXPECT_EQ(texts(), std::tuple("Given", "", "uri", true));
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ protected:
         }));
         ASSERT_FALSE(done[0].is_error) << done[0].error.stderr_excerpt;
         session.on_resolve_complete(done[0].source);
+        ASSERT_TRUE(test::wait_until([&] {
+            session.tick(0);
+            return session.state() != SessionState::Opening;
+        }));
         ASSERT_EQ(session.state(), SessionState::Playing);
     }
 
@@ -131,7 +135,7 @@ TEST_F(Streaming, ALiveStreamTakesUpNewSegmentsAndDoesNotEnd) {
     const std::string whole = *read_file(test::make_clip(dir / "a.m3u8", {5, 5, "64x48", kHls}));
     const auto publish_before = [&](const char* mark) {
         ASSERT_TRUE(
-            replace_file(dir / "live.m3u8", whole.substr(0, whole.rfind("#", whole.find(mark)))));
+            replace_file(dir / "live.m3u8", whole.substr(0, whole.rfind('#', whole.find(mark)))));
     };
     const auto seen = [&](int frames) {
         return audience.watch_until([&] { return std::ssize(audience.sights) >= frames; }, frames);

@@ -62,6 +62,16 @@ TEST_F(Playback, NeitherPausingNorStoppingIsTheEndOfAnItem) {
     EXPECT_TRUE(comes_to_play("First"));
 }
 
+TEST_F(Playback, WaitingForASlowServerAfterAReloadIsNotTheEndOfAnItem) {
+    start_with_a_queue();
+    test::write_file(site.folder / "First.json",
+                     R"({"formats":[{"url":")" + site.server.url("/vi/stall/tone") + R"("}]})");
+    act("reload");
+    ASSERT_TRUE(comes_to_show("Opening stream..."));
+    linger();
+    EXPECT_THAT(queue(), ElementsAre("First", "Second"));
+}
+
 TEST_F(Playback, ReloadingTwiceIsNotTheEndOfAnItem) {
     start_with_a_queue();
     // The second finds the first under way, and starts the stream over.

@@ -36,11 +36,7 @@ struct Person {
 
     /// Waits until the panel holds the text; the log does not count.
     testing::AssertionResult comes_to_show(const std::string& text) {
-        if (test::wait_until([&] { return host->shows(text); })) {
-            return testing::AssertionSuccess();
-        }
-        return testing::AssertionFailure()
-               << name << " shows " << dump_json(host->dump()["panels"]);
+        return host->comes_to_show(text) << " on the side of " << name;
     }
 
     std::vector<Json> widgets(const std::function<bool(const Json&)>& wanted) {
