@@ -21,7 +21,7 @@ using Bridge = CPtr<SpBridge, sp_bridge_destroy>;
 using Names = std::vector<std::string>;
 
 constexpr int kPort = 5588;
-constexpr int kSamplesPerSecond = SP_SAMPLE_RATE * SP_CHANNELS;
+constexpr double kSamplesPerSecond = SP_SAMPLE_RATE * SP_CHANNELS;
 
 class Sonder : public testing::Test {
 protected:
@@ -223,9 +223,9 @@ TEST_F(Sonder, ASeekWhilePausedHoldsUntilPlaybackGoesOnFromThere) {
 
 TEST_F(Sonder, TakesCallsFromSeveralThreadsAtOnce) {
     const std::string uri = library.add_track("Mix/a.wav", 0.2);
-    std::vector<std::jthread> threads;
-    for (int i = 0; i < 3; ++i) {
-        threads.emplace_back([&] {
+    std::vector<std::jthread> threads(3);
+    for (std::jthread& thread : threads) {
+        thread = std::jthread([&] {
             for (int round = 0; round < 20; ++round) {
                 EXPECT_EQ(sp_play_track(bridge(), uri.c_str(), nullptr, 0), SP_OK);
                 EXPECT_THAT(names(sp_search(bridge(), "a", "track", 5, 0, nullptr, 0)),

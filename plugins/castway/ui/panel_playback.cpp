@@ -68,14 +68,10 @@ void PanelPlayback::stop_all() {
 }
 
 void PanelPlayback::switch_backend(ActiveBackend backend) {
-    if (backend == active_backend_) {
-        return;
-    }
-    if (SpotifyPlaybackBackend* spotify = active_spotify()) {
-        spotify->stop();
-    }
     if (backend == ActiveBackend::Spotify) {
         session_.stop();
+    } else if (SpotifyPlaybackBackend* spotify = active_spotify()) {
+        spotify->stop();
     }
     active_backend_ = backend;
 }
@@ -253,12 +249,11 @@ bool PanelPlayback::has_ended() {
     if (const SpotifyPlaybackBackend* spotify = active_spotify()) {
         return spotify->now_playing().track_ended;
     }
-    if (session_.state() == SessionState::Opening) {
-        return false;  // a refresh or another quality is not the item's end
+    if (session_is_starting()) {
+        return false;  // a reload or another quality is not the item's end
     }
     const bool held = session_holds_media();
-    const bool starts_over = session_.state() == SessionState::Resolving;
-    return std::exchange(was_playing_, held) && !held && !starts_over;
+    return std::exchange(was_playing_, held) && !held;
 }
 
 SpotifyPlaybackBackend* PanelPlayback::active_spotify() const {
@@ -267,6 +262,10 @@ SpotifyPlaybackBackend* PanelPlayback::active_spotify() const {
 
 SpotifyPlaybackBackend* PanelPlayback::owned_spotify() const {
     return services_.playback_owner_panel == panel_ ? active_spotify() : nullptr;
+}
+
+bool PanelPlayback::session_is_starting() const {
+    return session_.state() == SessionState::Resolving || session_.state() == SessionState::Opening;
 }
 
 bool PanelPlayback::session_is_running() const {
@@ -327,8 +326,7 @@ bool PanelPlayback::is_active() const {
     if (const SpotifyPlaybackBackend* spotify = owned_spotify()) {
         return spotify->has_active_playback();
     }
-    return session_holds_media() || session_.state() == SessionState::Resolving ||
-           session_.state() == SessionState::Opening;
+    return session_is_starting() || session_holds_media();
 }
 
 }  // namespace tindral::plugin::castway

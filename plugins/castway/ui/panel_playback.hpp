@@ -71,6 +71,7 @@ private:
     SpotifyPlaybackBackend* active_spotify() const;
     /// Likewise, and no other panel has started anything since.
     SpotifyPlaybackBackend* owned_spotify() const;
+    bool session_is_starting() const;
     bool session_is_running() const;
     bool session_holds_media() const;
     bool has_started() const;

@@ -2,6 +2,7 @@
 #include "castway/artwork/artwork_cache.hpp"
 #include "castway/entry_points.hpp"
 #include "castway/plugin/player_fixture.hpp"
+#include "sdk/text.hpp"
 
 namespace tindral::plugin::castway {
 namespace {
@@ -12,10 +13,10 @@ TEST_F(Life, StoredCredentialsChooseTheProvidersAndStayOutOfTheLog) {
     start(R"({"youtube_api_key":"k111","twitch_client_id":"i222","twitch_app_access_token":"t333",
               "soundcloud_client_id":"s444"})");
     host.user.type("Search videos, tracks, or live...", "x");
-    for (const std::string service : {"YouTube", "Twitch", "SoundCloud"}) {
+    for (const char* service : {"YouTube", "Twitch", "SoundCloud"}) {
         press({"Enter"});
-        EXPECT_TRUE(comes_to_show(service + " API error (HTTP 404)"));
-        EXPECT_TRUE(host.log.contains("[search] " + service + ": " + service + " API error"));
+        EXPECT_TRUE(comes_to_show(sdk::format("%s API error (HTTP 404)", service)));
+        EXPECT_TRUE(host.log.contains(sdk::format("[search] %s: %s API error", service, service)));
         press({"Tab"});
     }
     for (const char* secret : {"k111", "i222", "t333", "s444"}) {

@@ -35,7 +35,7 @@ protected:
     /// Runs frames, no faster than real time, until the condition holds.
     [[nodiscard]] bool until(const std::function<bool()>& condition);
     [[nodiscard]] testing::AssertionResult comes_to_show(const std::string& text);
-    [[nodiscard]] testing::AssertionResult comes_to_play(const std::string& title);
+    [[nodiscard]] testing::AssertionResult comes_to_play(const std::string& wanted);
     /// Gives the plugin the time to do something that it should not.
     void linger() { host.run_frames(200, 0.001); }
 

@@ -16,6 +16,7 @@ struct SearchOutcome {
     /// "id|url|title|subtitle|description|thumbnail|badge", and the flags that are not as usual.
     std::vector<std::string> rows() const {
         std::vector<std::string> texts;
+        texts.reserve(page.items.size());
         for (const SearchResultItem& row : page.items) {
             texts.push_back(row.id + "|" + row.url + "|" + row.title + "|" + row.subtitle + "|" +
                             row.description + "|" + row.thumbnail_url + "|" + row.badge +
