@@ -36,7 +36,7 @@ TEST(PluginLife, ConfigurationPanelsAndPaneStateComeBackAfterARestart) {
 
 TEST(PluginLife, DamagedFilesAreSetAsideAndReported) {
     test::write_file(sampler_file("config.json"), R"({"clicks":4)");
-    test::write_file(sampler_file("panels.json"), "new damage");
+    test::write_file(sampler_file("panels.json"), R"({"panels":7})");
     test::write_file(sampler_file("panels.json.damaged"), "old damage");
 
     TestHost host;
@@ -48,7 +48,7 @@ TEST(PluginLife, DamagedFilesAreSetAsideAndReported) {
     EXPECT_EQ(read_file(sampler_file("config.json")), R"({"clicks":1})");
     EXPECT_EQ(read_file(sampler_file("config.json.damaged")), R"({"clicks":4)");
     EXPECT_EQ(read_file(sampler_file("panels.json.damaged")), "old damage");
-    EXPECT_EQ(read_file(sampler_file("panels.json.damaged-2")), "new damage");
+    EXPECT_EQ(read_file(sampler_file("panels.json.damaged-2")), R"({"panels":7})");
 }
 
 TEST(PluginLife, UnusablePluginsAreExplainedAndLeaveNothingBehind) {

@@ -45,8 +45,13 @@ std::optional<SavedPanels> Settings::load_panels(const std::string& plugin) {
     if (!document) {
         return std::nullopt;
     }
+    const Json* list = find_member(*document, "panels");
+    if (list == nullptr || !list->is_array()) {
+        set_aside(*file(plugin, kPanelsFile));
+        return std::nullopt;
+    }
     SavedPanels panels;
-    for (const Json& panel : array_member(*document, "panels")) {
+    for (const Json& panel : *list) {
         panels.push_back(member<std::string>(panel, "state"));
     }
     return panels;
