@@ -93,14 +93,13 @@ Outcome fetch_children(SpBridge* bridge, const std::string& node_id, int offset)
 
 bool SpotifyBrowseProvider::get_root(const CancelFlag* /*cancel*/, BrowsePage* page,
                                      BrowseError* error) const {
-    return hand_over(fetch_root(backend_.bridge()), page, error);
+    return hand_over(fetch_root(bridge()), page, error);
 }
 
 bool SpotifyBrowseProvider::get_children(const std::string& node_id, const std::string& page_token,
                                          const CancelFlag* /*cancel*/, BrowsePage* page,
                                          BrowseError* error) const {
-    return hand_over(fetch_children(backend_.bridge(), node_id, offset_from_token(page_token)),
-                     page, error);
+    return hand_over(fetch_children(bridge(), node_id, offset_from_token(page_token)), page, error);
 }
 
 }  // namespace tindral::plugin::castway
