@@ -65,7 +65,9 @@ Expected<SearchPage, SearchError> WebSearchProvider::parse_response(
     }
     SearchPage page{.next_page_token = read_next_page_token(answer)};
     page.has_more = !page.next_page_token.empty();
-    for (const Json& element : array_member(answer, service_.rows_key)) {
+    const Json& rows = array_member(answer, service_.rows_key);
+    page.items.reserve(rows.size());
+    for (const Json& element : rows) {
         if (std::optional<SearchResultItem> row = read_row(element)) {
             page.items.push_back(std::move(*row));
         }
