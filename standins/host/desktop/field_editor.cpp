@@ -3,12 +3,23 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+
 namespace tindral::host {
 namespace {
 
 using namespace theme;
 
 constexpr const char* kId = "##field";
+
+/// ImGui reports the caller's capacity as the size of `Buf`, which is its own copy of the text and
+/// may be smaller. With the copy's true size, InsertChars grows the copy instead of writing past
+/// it.
+void report_true_size(ImGuiInputTextCallbackData& data) {
+    if (const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID())) {
+        data.BufSize = std::min(data.BufSize, state->TextA.Capacity);
+    }
+}
 
 bool pointer_is_busy() {
     return ImGui::IsAnyMouseDown() || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
@@ -67,6 +78,7 @@ int FieldEditor::on_edit(ImGuiInputTextCallbackData* data) {
     const bool just_focused = editor.field_ == nullptr;
     const bool rewritten = !just_focused && editor.field_->text != editor.imgui_text_;
     if (rewritten) {
+        report_true_size(*data);
         data->DeleteChars(0, data->BufTextLen);
         data->InsertChars(0, editor.field_->text.c_str());
     }

@@ -54,7 +54,8 @@ protected:
 };
 
 TEST_F(HostWindow, ScriptCommandsReachEveryKindOfWidget) {
-    const std::pair<Json::array_t, const char*> steps[] = {
+    const std::string long_text(300, 'x');
+    const std::pair<Json::array_t, std::string> steps[] = {
         {{"click", "Count"}, "Counted"},
         {{"click", "Loud"}, "toggled 1"},
         {{"select", "Green"}, "selected 1 Green"},
@@ -65,6 +66,7 @@ TEST_F(HostWindow, ScriptCommandsReachEveryKindOfWidget) {
         {{"key", "Backspace"}, "text <n>"},
         {{"key", "X"}, "swallowed X"},
         {{"key", "Y"}, "text <ny>"},
+        {{"type", "Notes", long_text}, "text <" + long_text + ">"},
         {{"key", "Ctrl+Shift+T"}, "Two knobs"},
         {{"slide", 1, 7}, "u_second = 7;"},
     };
