@@ -11,6 +11,8 @@
 namespace tindral::plugin {
 namespace {
 
+constexpr const char* kPluginId = "aurora";
+
 /// Null unless the plugin is running; the entry points and actions then do nothing.
 std::unique_ptr<SpectrumPluginState> g_plugin;
 
@@ -21,12 +23,12 @@ void run_action(TindralHost* /*host*/, void* action) {
 }
 
 int plugin_init(TindralHost* raw_host) {
-    const sdk::Host host(raw_host, kAuroraId);
+    const sdk::Host host(raw_host, kPluginId);
     if (!sdk::load_gl()) {
         host.log_error("Failed to load GL function pointers");
         return TINDRAL_PLUGIN_FAILED;
     }
-    SpectrumConfig config = parse_spectrum_config(sdk::or_empty(host.config_get(kAuroraId)));
+    SpectrumConfig config = parse_spectrum_config(sdk::or_empty(host.config_get(kPluginId)));
     if (!config.enabled) {
         host.log_info("Plugin disabled in config");
         return TINDRAL_PLUGIN_OK;
@@ -48,7 +50,7 @@ int plugin_init(TindralHost* raw_host) {
 void plugin_shutdown(TindralHost* host) {
     if (g_plugin) {
         g_plugin.reset();
-        sdk::Host(host, kAuroraId).log_info("Aurora visualizer shut down");
+        sdk::Host(host, kPluginId).log_info("Aurora visualizer shut down");
     }
 }
 
@@ -59,7 +61,7 @@ void plugin_on_frame(TindralHost* /*host*/, double dt) {
 }
 
 TindralPluginInfo plugin_get_info() {
-    return {TINDRAL_API_VERSION, kAuroraId, "0.1.0", "Real-time aurora visualizer",
+    return {TINDRAL_API_VERSION, kPluginId, "0.1.0", "Real-time aurora visualizer",
             TINDRAL_PLUGIN_AUTHOR};
 }
 

@@ -5,8 +5,6 @@
 
 namespace tindral::plugin {
 
-inline constexpr const char* kAuroraId = "aurora";
-
 /// All that the actions, the widgets and the pane state read and change.
 struct SpectrumModel {
     SpectrumConfig config{};

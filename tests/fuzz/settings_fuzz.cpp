@@ -7,6 +7,7 @@
 #include "castway/pane_state.hpp"
 #include "fuzz/fuzz.hpp"
 #include "glaze/annotations.hpp"
+#include "glaze/shader_folder.hpp"
 #include "glaze/shader_params.hpp"
 #include "parley/chat_config.hpp"
 #include "parley/pane_state.hpp"
@@ -64,6 +65,7 @@ void fuzz_one(const std::string& input) {
     read_as_aurora(input);
     read_as_castway(input);
     read_as_parley(input);
+    glaze::choose_shader_dir(input.c_str());
     glaze::parse_layer_annotation(input);
     glaze::parse_user_hints(input);
     glaze::parse_params_json(input);
