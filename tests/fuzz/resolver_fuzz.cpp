@@ -1,10 +1,28 @@
 // What yt-dlp prints about a page, and the choice that is made from it.
+#include "castway/playback/input_options.hpp"
 #include "castway/playback/variant_choice.hpp"
 #include "castway/resolve/media_open_request.hpp"
 #include "castway/resolve/yt_dlp_output.hpp"
 #include "fuzz/fuzz.hpp"
 
 namespace tindral::test {
+namespace {
+
+/// Each header that is passed on ends in one "\r\n", and nothing else breaks a line.
+bool keeps_to_its_lines(const plugin::MediaOpenRequest& request) {
+    auto options = plugin::input_options(request);
+    std::string text = options["headers"];
+    for (const auto& [name, value] : request.http.headers) {
+        const std::string line = std::string(name).append(": ").append(value);
+        if (line.find_first_of("\r\n") == std::string::npos && text.starts_with(line + "\r\n")) {
+            text.erase(0, line.size() + 2);
+        }
+    }
+    return text.empty() &&
+           (options["user_agent"] + options["referer"]).find_first_of("\r\n") == std::string::npos;
+}
+
+}  // namespace
 
 void fuzz_one(const std::string& input) {
     using namespace plugin::castway;
@@ -22,12 +40,7 @@ void fuzz_one(const std::string& input) {
         const plugin::MediaOpenRequest request =
             build_media_open_request(source->variants.at(*index), source->title);
         require(!request.url.empty(), "the chosen variant has an address");
-        std::string header_text = request.http.user_agent + request.http.referer;
-        for (const auto& [name, value] : request.http.headers) {
-            header_text += name + value;
-        }
-        require(header_text.find_first_of("\r\n") == std::string::npos,
-                "no header holds a line break");
+        require(keeps_to_its_lines(request), "no header, user agent or referer adds a line");
     }
 }
 

@@ -8,6 +8,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+/// Enough for the status and a host of ordinary length.
+constexpr std::size_t kMaxRefusalBytes = 63;
+
 struct WebAddress {
     bool secure = false;
     std::string host;  ///< with its port, if it names one
@@ -68,7 +71,9 @@ Expected<std::string, std::string> fetch_url(const std::string& url, const std::
                           (" request failed: " + response.error()));
     }
     if (response->status != 200) {
-        return unexpected(sdk::format("HTTP %d from %s", response->status, address->host.c_str()));
+        const std::string refusal =
+            sdk::format("HTTP %d from %s", response->status, address->host.c_str());
+        return unexpected(refusal.substr(0, kMaxRefusalBytes));
     }
     return std::move(response->body);
 }

@@ -25,6 +25,12 @@ void BrowseState::set_provider(SearchProviderKind kind) {
     }
 }
 
+void BrowseState::cycle_provider() {
+    if (std::ranges::count(kProviderOrder, provider_) != 0) {
+        set_provider(next_in_provider_order(provider_));
+    }
+}
+
 void BrowseState::set_root_items(std::vector<BrowseItem> items) {
     in_children_ = false;
     parent_items_.clear();

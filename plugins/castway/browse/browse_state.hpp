@@ -21,7 +21,8 @@ SearchProviderKind next_in_provider_order(SearchProviderKind kind);
 /// Where one panel is in a library: at a provider's root list, or among the children of one node.
 /// Going back always leads to the root list. Frame thread only.
 ///
-/// Only the answer to the latest fetch is applied, and none from before a change of provider.
+/// Only the answer to the latest fetch is applied, and none from before a change of provider. A
+/// further page is added below the node that it continues, or dropped once the user has left it.
 class BrowseState {
 public:
     BrowseState(BrowseManager& manager, BrowseCache& cache, std::uint64_t session_id)
@@ -45,7 +46,8 @@ public:
 
     /// Leaves an empty root list, for `load_root` to fill.
     void set_provider(SearchProviderKind kind);
-    void cycle_provider() { set_provider(next_in_provider_order(provider_)); }
+    /// A kind that is not in `kProviderOrder` stays.
+    void cycle_provider();
 
     void set_root_items(std::vector<BrowseItem> items);
     void set_children(std::string node_id, std::string title, std::vector<BrowseItem> items);

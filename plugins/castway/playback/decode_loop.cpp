@@ -30,6 +30,10 @@ DecodeLoop::DecodeLoop(const Parts& parts, double start, bool is_live)
           finished_ = true;
       }) {}
 
+bool DecodeLoop::has_played_out(double played) const {
+    return finished_ && played >= sound_written() - kRounding;
+}
+
 void DecodeLoop::run(const std::stop_token& stop) {
     if (parts_.audio != nullptr) {
         parts_.audio->drain(samples_);  // of an earlier run

@@ -33,8 +33,8 @@ public:
 
     /// All of the input has been handed on.
     bool finished() const { return finished_; }
-    /// Seconds given to the host, silence included.
-    double sound_written() const { return static_cast<double>(written_) / floats_per_second(); }
+    /// All of the input has been handed on, and `played` seconds of sound cover what was written.
+    bool has_played_out(double played) const;
 
 private:
     void run(const std::stop_token& stop);
@@ -51,6 +51,8 @@ private:
     void queue_frame();
 
     double floats_per_second() const { return 1.0 * format_.sample_rate * format_.channels; }
+    /// Seconds given to the host, silence included.
+    double sound_written() const { return static_cast<double>(written_) / floats_per_second(); }
     std::int64_t floats_in(double seconds) const;
     double sound_end() const { return start_ + sound_written(); }
 

@@ -74,10 +74,8 @@ struct MediaPlayer::Media {
 
     bool is_starved() const { return video && frames.empty() && !loop->finished(); }
 
-    bool has_ended() const {
-        constexpr double kRounding = 0.001;
-        return loop->finished() && frames.empty() && played() >= loop->sound_written() - kRounding;
-    }
+    /// The loop is asked first: once it has finished, no more frames come.
+    bool has_ended() const { return loop->has_played_out(played()) && frames.empty(); }
 };
 
 MediaPlayer::MediaPlayer(const sdk::Host& host) : host_(host) {}

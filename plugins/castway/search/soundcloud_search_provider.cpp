@@ -24,8 +24,7 @@ std::int64_t read_track_id(const Json& element) {
 
 }  // namespace
 
-SoundCloudSearchProvider::SoundCloudSearchProvider(Endpoints endpoints,
-                                                   const std::string& client_id)
+SoundCloudSearchProvider::SoundCloudSearchProvider(Endpoints endpoints, std::string client_id)
     : WebSearchProvider(
           {.kind = SearchProviderKind::SoundCloud,
            .operation = "search/tracks",
@@ -33,8 +32,8 @@ SoundCloudSearchProvider::SoundCloudSearchProvider(Endpoints endpoints,
            .unauthorized_message =
                "SoundCloud authentication failed. Check client ID configuration.",
            .forbidden_message = "SoundCloud access denied. Client ID may be invalid or revoked."},
-          std::move(endpoints), {client_id}),
-      client_id_(client_id) {}
+          std::move(endpoints)),
+      client_id_(std::move(client_id)) {}
 
 HttpRequest SoundCloudSearchProvider::build_request(const SearchQuery& query,
                                                     const std::string& page_token) const {

@@ -4,17 +4,17 @@
 
 namespace tindral::plugin::castway {
 
-TwitchSearchProvider::TwitchSearchProvider(Endpoints endpoints, const std::string& client_id,
-                                           const std::string& app_access_token)
+TwitchSearchProvider::TwitchSearchProvider(Endpoints endpoints, std::string client_id,
+                                           std::string app_access_token)
     : WebSearchProvider({.kind = SearchProviderKind::Twitch,
                          .operation = "search/channels",
                          .rows_key = "data",
                          .unauthorized_message =
                              "Twitch authentication failed. Check client ID and access token.",
                          .forbidden_message = nullptr},
-                        std::move(endpoints), {client_id, app_access_token}),
-      client_id_(client_id),
-      app_access_token_(app_access_token) {}
+                        std::move(endpoints)),
+      client_id_(std::move(client_id)),
+      app_access_token_(std::move(app_access_token)) {}
 
 HttpRequest TwitchSearchProvider::build_request(const SearchQuery& query,
                                                 const std::string& page_token) const {

@@ -9,8 +9,7 @@ namespace tindral::plugin::castway {
 /// Finds channels through the Twitch Helix API. One that is offline cannot be played.
 class TwitchSearchProvider final : public WebSearchProvider {
 public:
-    TwitchSearchProvider(Endpoints endpoints, const std::string& client_id,
-                         const std::string& app_access_token);
+    TwitchSearchProvider(Endpoints endpoints, std::string client_id, std::string app_access_token);
 
 private:
     HttpRequest build_request(const SearchQuery& query,
@@ -18,6 +17,9 @@ private:
     std::string read_next_page_token(const Json& answer) const override;
     std::optional<SearchResultItem> read_row(const Json& element) const override;
     Refusal read_refusal(const Json& answer) const override;
+    std::vector<std::string_view> credentials() const override {
+        return {client_id_, app_access_token_};
+    }
 
     std::string client_id_;
     std::string app_access_token_;

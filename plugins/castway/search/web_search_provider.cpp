@@ -26,10 +26,6 @@ void replace_all(std::string& text, std::string_view part, std::string_view repl
 
 }  // namespace
 
-WebSearchProvider::WebSearchProvider(const Service& service, Endpoints endpoints,
-                                     std::vector<std::string> credentials)
-    : service_(service), endpoints_(std::move(endpoints)), credentials_(std::move(credentials)) {}
-
 bool WebSearchProvider::search(const SearchQuery& query, const std::string& page_token,
                                const CancelFlag* cancel, SearchPage* page,
                                SearchError* error) const {
@@ -69,7 +65,9 @@ Expected<SearchPage, SearchError> WebSearchProvider::parse_response(
     }
     SearchPage page{.next_page_token = read_next_page_token(answer)};
     page.has_more = !page.next_page_token.empty();
-    for (const Json& element : array_member(answer, service_.rows_key)) {
+    const Json& rows = array_member(answer, service_.rows_key);
+    page.items.reserve(rows.size());
+    for (const Json& element : rows) {
         if (std::optional<SearchResultItem> row = read_row(element)) {
             page.items.push_back(std::move(*row));
         }
@@ -111,7 +109,7 @@ std::string WebSearchProvider::describe_status(int status) const {
 
 /// A service may quote the key that it turns down, and the detail goes to the log.
 std::string WebSearchProvider::without_credentials(std::string text) const {
-    for (const std::string& credential : credentials_) {
+    for (const std::string_view credential : credentials()) {
         replace_all(text, credential, "[redacted]");
         replace_all(text, url_encode(credential), "[redacted]");
     }

@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "castway/search/provider_support.hpp"
@@ -40,9 +41,8 @@ protected:
         const char* message = nullptr;  ///< when the body tells more than the status does
     };
 
-    /// `credentials` are kept out of every error.
-    WebSearchProvider(const Service& service, Endpoints endpoints,
-                      std::vector<std::string> credentials);
+    WebSearchProvider(const Service& service, Endpoints endpoints)
+        : service_(service), endpoints_(std::move(endpoints)) {}
 
     const Endpoints& endpoints() const { return endpoints_; }
 
@@ -54,6 +54,8 @@ private:
     virtual std::string read_next_page_token(const Json& answer) const = 0;
     virtual std::optional<SearchResultItem> read_row(const Json& element) const = 0;
     virtual Refusal read_refusal(const Json& answer) const = 0;
+    /// What is kept out of every error.
+    virtual std::vector<std::string_view> credentials() const = 0;
 
     Expected<SearchPage, SearchError> fetch_page(HttpRequest request,
                                                  const CancelFlag* cancel) const;
@@ -63,7 +65,6 @@ private:
 
     Service service_;
     Endpoints endpoints_;
-    std::vector<std::string> credentials_;
 };
 
 }  // namespace tindral::plugin::castway

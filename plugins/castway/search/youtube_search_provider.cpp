@@ -32,14 +32,14 @@ SearchResultItem make_youtube_row(const Endpoints& endpoints, const std::string&
             .badge = "VIDEO"};
 }
 
-YouTubeSearchProvider::YouTubeSearchProvider(Endpoints endpoints, const std::string& api_key)
+YouTubeSearchProvider::YouTubeSearchProvider(Endpoints endpoints, std::string api_key)
     : WebSearchProvider({.kind = SearchProviderKind::YouTube,
                          .operation = "search.list",
                          .rows_key = "items",
                          .unauthorized_message = kCheckKey,
                          .forbidden_message = kCheckKey},
-                        std::move(endpoints), {api_key}),
-      api_key_(api_key) {}
+                        std::move(endpoints)),
+      api_key_(std::move(api_key)) {}
 
 HttpRequest YouTubeSearchProvider::build_request(const SearchQuery& query,
                                                  const std::string& page_token) const {

@@ -12,7 +12,7 @@ SearchResultItem make_youtube_row(const Endpoints& endpoints, const std::string&
 /// Finds videos through the YouTube Data API.
 class YouTubeSearchProvider final : public WebSearchProvider {
 public:
-    YouTubeSearchProvider(Endpoints endpoints, const std::string& api_key);
+    YouTubeSearchProvider(Endpoints endpoints, std::string api_key);
 
 private:
     HttpRequest build_request(const SearchQuery& query,
@@ -20,6 +20,7 @@ private:
     std::string read_next_page_token(const Json& answer) const override;
     std::optional<SearchResultItem> read_row(const Json& element) const override;
     Refusal read_refusal(const Json& answer) const override;
+    std::vector<std::string_view> credentials() const override { return {api_key_}; }
 
     std::string api_key_;
 };

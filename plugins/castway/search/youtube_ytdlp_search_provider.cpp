@@ -7,13 +7,12 @@
 #include "castway/resolve/yt_dlp_command.hpp"
 #include "castway/search/youtube_search_provider.hpp"
 #include "castway/workers/process_runner.hpp"
-#include "sdk/text.hpp"
 
 namespace tindral::plugin::castway {
 namespace {
 
 constexpr const char* kLabel = "YouTube (yt-dlp)";
-constexpr std::size_t kMaxStderrExcerpt = 200;
+constexpr std::size_t kMaxStderrExcerpt = 200;  ///< bytes, which may end inside a character
 
 SearchError describe_failure(const ProcessResult& run) {
     if (run.timed_out) {
@@ -21,8 +20,9 @@ SearchError describe_failure(const ProcessResult& run) {
                 "yt-dlp subprocess timed out after " + std::to_string(kYtDlpTimeout.count()) + "s",
                 true};
     }
-    const std::string excerpt(sdk::cut_utf8(run.stderr_text, kMaxStderrExcerpt));
-    return {kLabel, "Search failed", join_present(run.error, " | stderr: ", excerpt), true};
+    return {kLabel, "Search failed",
+            join_present(run.error, " | stderr: ", run.stderr_text.substr(0, kMaxStderrExcerpt)),
+            true};
 }
 
 std::string first_text(const Json& hit, std::string_view key, std::string_view fallback_key) {

@@ -23,12 +23,13 @@ const char* text_or(const char* text, const char* fallback) {
 }
 
 BrowseItem read_playlist(const SpPlaylistResult* playlists, int row) {
-    return {.provider = kSpotify,
-            .id = sdk::or_empty(sp_playlist_result_uri(playlists, row)),
-            .title = text_or(sp_playlist_result_name(playlists, row), "Untitled"),
-            .subtitle = sdk::format("%d tracks", sp_playlist_result_track_count(playlists, row)),
-            .artwork_url = sdk::or_empty(sp_playlist_result_art_url(playlists, row)),
-            .is_container = true};
+    BrowseItem item{.provider = kSpotify,
+                    .id = sdk::or_empty(sp_playlist_result_uri(playlists, row)),
+                    .title = text_or(sp_playlist_result_name(playlists, row), "Untitled"),
+                    .artwork_url = sdk::or_empty(sp_playlist_result_art_url(playlists, row)),
+                    .is_container = true};
+    item.subtitle = sdk::format("%d tracks", sp_playlist_result_track_count(playlists, row));
+    return item;
 }
 
 BrowseItem read_track(const SpPlaylistTracks* tracks, int row) {
@@ -73,14 +74,15 @@ Outcome fetch_children(SpBridge* bridge, const std::string& node_id, int offset)
     if (!tracks) {
         return failure(reason.text_or("Failed to fetch tracks"));
     }
+    const int count = sp_playlist_tracks_count(tracks.get());
+    const int total = sp_playlist_tracks_total(tracks.get());
     BrowsePage page{.node_id = node_id,
                     .title = text_or(sp_playlist_tracks_name(tracks.get()), "Playlist")};
-    const int count = sp_playlist_tracks_count(tracks.get());
     for (int row = 0; row < count; ++row) {
         page.items.push_back(read_track(tracks.get(), row));
     }
     const std::int64_t next_offset = std::int64_t{offset} + count;
-    page.has_more = liked && next_offset < sp_playlist_tracks_total(tracks.get());
+    page.has_more = liked && total > 0 && next_offset < total;
     if (page.has_more) {
         page.next_page_token = std::to_string(next_offset);
     }
@@ -91,14 +93,13 @@ Outcome fetch_children(SpBridge* bridge, const std::string& node_id, int offset)
 
 bool SpotifyBrowseProvider::get_root(const CancelFlag* /*cancel*/, BrowsePage* page,
                                      BrowseError* error) const {
-    return hand_over(fetch_root(backend_.bridge()), page, error);
+    return hand_over(fetch_root(bridge()), page, error);
 }
 
 bool SpotifyBrowseProvider::get_children(const std::string& node_id, const std::string& page_token,
                                          const CancelFlag* /*cancel*/, BrowsePage* page,
                                          BrowseError* error) const {
-    return hand_over(fetch_children(backend_.bridge(), node_id, offset_from_token(page_token)),
-                     page, error);
+    return hand_over(fetch_children(bridge(), node_id, offset_from_token(page_token)), page, error);
 }
 
 }  // namespace tindral::plugin::castway

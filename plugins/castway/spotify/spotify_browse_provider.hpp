@@ -17,6 +17,8 @@ public:
     SearchProviderKind kind() const override { return SearchProviderKind::Spotify; }
     const char* display_name() const override { return search_provider_display_name(kind()); }
     bool supports_browse() const override { return backend_.is_connected(); }
+    /// The backend's, asked anew each time; null once it has shut down.
+    SpBridge* bridge() const { return backend_.bridge(); }
     bool get_root(const CancelFlag* cancel, BrowsePage* page, BrowseError* error) const override;
     bool get_children(const std::string& node_id, const std::string& page_token,
                       const CancelFlag* cancel, BrowsePage* page,

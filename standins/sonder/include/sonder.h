@@ -173,8 +173,15 @@ void sp_playlist_tracks_free(SpPlaylistTracks* tracks);
 }
 
 /* The layouts that every build of the library shares. */
+static_assert(offsetof(SpPlaybackState, playing) == 0);
+static_assert(offsetof(SpPlaybackState, position_ms) == 4);
+static_assert(offsetof(SpPlaybackState, duration_ms) == 8);
 static_assert(offsetof(SpPlaybackState, track_uri) == 16);
+static_assert(offsetof(SpPlaybackState, title) == 24);
+static_assert(offsetof(SpPlaybackState, artist) == 32);
+static_assert(offsetof(SpPlaybackState, album) == 40);
 static_assert(offsetof(SpPlaybackState, artwork_url) == 48);
+static_assert(offsetof(SpPlaybackSnapshot, serial) == 0);
 static_assert(offsetof(SpPlaybackSnapshot, playing) == 16);
 static_assert(offsetof(SpPlaybackSnapshot, paused) == 20);
 static_assert(offsetof(SpPlaybackSnapshot, buffering) == 24);

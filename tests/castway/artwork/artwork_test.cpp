@@ -3,6 +3,7 @@
 #include <span>
 
 #include "castway/artwork/artwork_loader.hpp"
+#include "castway/search/completions.hpp"
 #include "castway/workers/concurrent_queue.hpp"
 #include "support/web_server.hpp"
 
@@ -44,14 +45,7 @@ protected:
     }
 
     std::vector<ArtworkCompletion> wait_for(std::size_t count) {
-        std::vector<ArtworkCompletion> all;
-        EXPECT_TRUE(test::wait_until([&] {
-            std::vector<ArtworkCompletion> batch;
-            loader.drain_completions(batch);
-            all.insert(all.end(), batch.begin(), batch.end());
-            return all.size() == count;
-        }));
-        return all;
+        return wait_for_completions<ArtworkCompletion>(loader, count);
     }
 
     ArtworkCompletion download(const std::string& url) {

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "castway/browse/browse_state.hpp"
-#include "support/environment.hpp"
+#include "castway/search/completions.hpp"
 
 namespace tindral::plugin::castway {
 namespace {
@@ -39,14 +41,8 @@ protected:
 
     /// Waits for this many answers and hands them over, the latest fetch's first.
     void deliver(std::size_t count = 1) {
-        std::vector<BrowseCompletion> all;
-        ASSERT_TRUE(test::wait_until([&] {
-            std::vector<BrowseCompletion> batch;
-            manager.drain_completions(batch);
-            all.insert(all.end(), batch.begin(), batch.end());
-            return all.size() == count;
-        }));
-        std::ranges::sort(all, std::greater(), &BrowseCompletion::generation);
+        std::vector<BrowseCompletion> all = wait_for_completions<BrowseCompletion>(manager, count);
+        latest_first(all);
         for (const BrowseCompletion& answer : all) {
             answer.failed ? state.on_error(answer.error, answer.generation)
                           : state.on_complete(answer.page, answer.generation);
@@ -105,6 +101,23 @@ TEST_F(Browsing, FurtherPagesGatherAndComeFromTheCacheForFiveMinutes) {
     now += 1ms;
     open("A");
     EXPECT_THAT(ids(state.items()), ElementsAre("A1")) << "a first page is no continuation";
+}
+
+TEST_F(Browsing, AFurtherPageForANodeThatWasLeftIsNeitherShownNorCached) {
+    const std::pair<std::function<void()>, std::vector<std::string>> ways_out[] = {
+        {[&] { state.go_back(); }, {}},
+        {[&] { state.load_children("B"); }, {"B1"}},
+    };
+    for (const auto& [leave, shown] : ways_out) {
+        now += 301s;
+        open("B");
+        open("A");
+        state.load_more();
+        leave();
+        deliver();
+        EXPECT_EQ(ids(state.items()), shown);
+        EXPECT_THAT(ids(cache.get_children(Kind::Spotify, "A")->items), ElementsAre("A1"));
+    }
 }
 
 TEST_F(Browsing, OnlyTheLatestFetchCountsAndItsFailureKeepsTheRows) {

@@ -1,5 +1,6 @@
 #include "castway/playback/media_player.hpp"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 
 #include <atomic>
@@ -182,11 +183,13 @@ TEST_F(Player, AResolvedAddressReachesNoLocalFile) {
                                         file + R"("/></SegmentList>
         </Representation></AdaptationSet></Period></MPD>)");
     const test::WebServer server(test::serve_folder(dir.path()));
+    const UniqueFd piped = open_file(file, O_RDONLY);
     const auto opens = [&](const std::string& url) {
         return player.open(castway::build_media_open_request({.url = url}, "title"));
     };
-    for (const std::string& url : {file, "file:" + file, "concat:" + file, "cache:" + file,
-                                   server.url("/a.m3u8"), server.url("/a.mpd")}) {
+    for (const std::string& url :
+         {file, "file:" + file, "concat:" + file, "cache:" + file,
+          "pipe:" + std::to_string(piped.get()), server.url("/a.m3u8"), server.url("/a.mpd")}) {
         EXPECT_FALSE(opens(url)) << url;
     }
     EXPECT_TRUE(opens(server.url("/a.ts")));

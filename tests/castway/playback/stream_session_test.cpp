@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "castway/resolve/yt_dlp_resolver.hpp"
+#include "castway/resolve/next_completion.hpp"
 #include "support/clips.hpp"
 #include "support/test_host.hpp"
 #include "support/web_server.hpp"
@@ -186,13 +186,9 @@ TEST_F(Session, TheCompletionOfAnAbandonedRequestIsStale) {
                                           [&] { session.set_url("other"); }};
     for (const auto& abandon : ways) {
         abandon();
-        std::vector<ResolveCompletion> done;
-        ASSERT_TRUE(test::wait_until([&] {
-            resolver.drain_completions(done);
-            return !done.empty();
-        }));
-        EXPECT_EQ(done[0].error.category, Category::Cancelled);
-        EXPECT_NE(done[0].generation, session.generation());
+        const ResolveCompletion done = next_completion(resolver);
+        EXPECT_EQ(done.error.category, Category::Cancelled);
+        EXPECT_NE(done.generation, session.generation());
         session.set_url("page");
     }
 }

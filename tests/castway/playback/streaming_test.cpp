@@ -4,7 +4,7 @@
 #include "base/files.hpp"
 #include "castway/playback/audience.hpp"
 #include "castway/playback/stream_session.hpp"
-#include "castway/resolve/yt_dlp_resolver.hpp"
+#include "castway/resolve/next_completion.hpp"
 #include "support/clips.hpp"
 #include "support/programs.hpp"
 #include "support/web_server.hpp"
@@ -35,13 +35,9 @@ protected:
 
     void start(const std::string& file) {
         session.set_url(server.url("/" + file));
-        std::vector<ResolveCompletion> done;
-        ASSERT_TRUE(test::wait_until([&] {
-            resolver.drain_completions(done);
-            return !done.empty();
-        }));
-        ASSERT_FALSE(done[0].is_error) << done[0].error.stderr_excerpt;
-        session.on_resolve_complete(done[0].source);
+        const ResolveCompletion done = next_completion(resolver);
+        ASSERT_FALSE(done.is_error) << done.error.stderr_excerpt;
+        session.on_resolve_complete(done.source);
         ASSERT_TRUE(test::wait_until([&] {
             session.tick(0);
             return session.state() != SessionState::Opening;

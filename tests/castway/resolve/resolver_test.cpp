@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "castway/resolve/yt_dlp_resolver.hpp"
+#include "castway/resolve/next_completion.hpp"
 #include "support/web_server.hpp"
 
 namespace tindral::plugin::castway {
@@ -11,15 +11,6 @@ namespace {
 using namespace std::chrono_literals;
 using enum StreamErrorCategory;
 using testing::HasSubstr;
-
-ResolveCompletion next_completion(YtDlpResolver& resolver) {
-    std::vector<ResolveCompletion> done;
-    EXPECT_TRUE(test::wait_until([&] {
-        resolver.drain_completions(done);
-        return !done.empty();
-    }));
-    return done.at(0);
-}
 
 class Resolver : public testing::Test {
 protected:

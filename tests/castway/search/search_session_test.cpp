@@ -1,9 +1,8 @@
-#include "castway/search/search_session.hpp"
-
 #include <gmock/gmock.h>
 
 #include <functional>
 
+#include "castway/search/completions.hpp"
 #include "support/environment.hpp"
 
 namespace tindral::plugin::castway {
@@ -57,18 +56,11 @@ protected:
 
     /// Waits for this many outcomes and hands them over, the latest request's first.
     void deliver(std::size_t count = 1) {
-        std::vector<SearchCompletion> all;
-        ASSERT_TRUE(test::wait_until([&] {
-            std::vector<SearchCompletion> batch;
-            manager.drain_completions(batch);
-            all.insert(all.end(), batch.begin(), batch.end());
-            return all.size() == count;
-        }));
-        std::ranges::sort(all, std::greater(), &SearchCompletion::generation);
+        std::vector<SearchCompletion> all = wait_for_completions<SearchCompletion>(manager, count);
+        latest_first(all);
         for (const SearchCompletion& outcome : all) {
             EXPECT_EQ(outcome.session_id, 7U);
-            outcome.failed ? session.on_search_error(outcome.error, outcome.generation)
-                           : session.on_search_complete(outcome.page, outcome.generation);
+            hand_to(session, outcome);
         }
     }
 

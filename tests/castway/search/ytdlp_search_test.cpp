@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "base/files.hpp"
+#include "castway/search/completions.hpp"
 #include "castway/search/search_outcome.hpp"
 #include "castway/search/youtube_ytdlp_search_provider.hpp"
 #include "support/environment.hpp"
@@ -71,6 +72,30 @@ TEST_F(YtDlpSearch, CancellingEndsARunThatHangs) {
     EXPECT_EQ(
         SearchOutcome(running("touch started; sleep 600"), {.text = "x"}, "", &cancel).failure(),
         "YouTube (yt-dlp)|Search cancelled|");
+}
+
+TEST_F(YtDlpSearch, ANewSearchStopsTheRunningOneWhoseLateOutcomeIsDropped) {
+    SearchManager manager(nullptr);
+    manager.register_provider(std::make_unique<YouTubeYtDlpSearchProvider>(running(R"(
+case "$*" in *:slow) touch started; sleep 600 ;; esac
+echo '{"id":"quick"}')")));
+    SearchSession session(manager, 1);
+    session.open();
+    session.set_query_text("slow");
+    session.submit_search();
+    ASSERT_TRUE(test::wait_until([&] { return exists(folder / "started"); }));
+    session.set_query_text("quick");
+    session.submit_search();
+
+    std::vector<SearchCompletion> outcomes = wait_for_completions<SearchCompletion>(manager, 2);
+    latest_first(outcomes);
+    EXPECT_EQ(outcomes.back().error.message, "Search cancelled");
+    for (const SearchCompletion& outcome : outcomes) {
+        hand_to(session, outcome);
+    }
+    EXPECT_EQ(session.state(), SearchState::Results);
+    ASSERT_EQ(session.results().size(), 1U);
+    EXPECT_EQ(session.results().front().id, "quick");
 }
 
 }  // namespace

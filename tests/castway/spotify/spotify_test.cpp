@@ -210,5 +210,18 @@ TEST_F(Spotify, TheLikedSongsComeInPagesAndAPlaylistWhole) {
     EXPECT_EQ(error.message, "Not connected to Spotify");
 }
 
+TEST_F(Spotify, NoLikedSongsOfferNoFurtherPageWhateverTheToken) {
+    const SpotifyBrowseProvider provider(backend);
+    log_in();
+    for (const char* token : {"", "-5"}) {
+        BrowsePage page;
+        BrowseError error;
+        ASSERT_TRUE(
+            provider.get_children("spotify:collection:liked", token, nullptr, &page, &error));
+        EXPECT_THAT(page.items, testing::IsEmpty());
+        EXPECT_FALSE(page.has_more) << token;
+    }
+}
+
 }  // namespace
 }  // namespace tindral::plugin::castway
