@@ -74,6 +74,9 @@ CastwayPlugin::~CastwayPlugin() {
     for (PanelInstance& instance : instances_) {
         instance.controller.playback().stop_all();
         instance.controller.unbind_callbacks();
+    }
+    // No panel's callback may run once the first has begun to give its objects back.
+    for (PanelInstance& instance : instances_) {
         instance.controller.force_release_gl();
     }
 }

@@ -37,6 +37,16 @@ TEST_F(Life, WithSearchDisabledThereIsNoProviderAndNoSpotify) {
     EXPECT_TRUE(comes_to_show("No search provider configured for YouTube"));
 }
 
+TEST_F(Life, ALogoutThatTheVaultRefusesIsNotReportedAsDone) {
+    host.api.vault_delete = [](TindralHost*, const char*, const char*) -> int {
+        return TINDRAL_VAULT_ERROR;
+    };
+    start();
+    act("spotify_logout");
+    EXPECT_TRUE(host.log.contains("Failed to clear Spotify credentials: "));
+    EXPECT_FALSE(host.log.contains("Spotify credentials cleared"));
+}
+
 TEST_F(Life, AHostWithoutPanelsOrAPluginThatIsNotRunningOpensNone) {
     EXPECT_EQ(plugin_exports().plugin_on_create_pane(nullptr), TINDRAL_PLUGIN_FAILED);
     host.api.ui_create_panel = nullptr;
