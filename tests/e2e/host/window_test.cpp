@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "support/gl_context.hpp"
 #include "support/host_process.hpp"
@@ -33,6 +38,19 @@ Patch find_patch(const Image& image, Rgba color) {
         }
     }
     return patch;
+}
+
+/// The processor time that a process has used so far, in seconds.
+double cpu_seconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(file), {}};
+    // The fields behind the program's name, which may hold spaces, from the state on.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    const std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+    const auto user_time = 11;
+    const auto system_time = 12;
+    return (std::stod(fields.at(user_time)) + std::stod(fields.at(system_time))) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 class HostWindow : public testing::Test {
@@ -135,6 +153,25 @@ TEST_F(HostWindow, RealClicksTypingAndShortcutsReachThePlugin) {
 
     xdotool({"key", "ctrl+shift+t"});
     EXPECT_TRUE(host.wait_for("Two knobs"));
+}
+
+// Nothing on show changes, so no frame is painted, and what is left is the pace of the loop.
+TEST(HostFrames, ComeSixtyASecondWithoutSpinning) {
+    using Clock = std::chrono::steady_clock;
+    test::HostProcess host{{.plugins = {"sampler"}}};
+    const auto frames = [&] { return host.dump()["frame"].get<double>(); };
+    const double first_frame = frames();
+    const double first_cpu = cpu_seconds(host.pid());
+    const Clock::time_point started = Clock::now();
+
+    ASSERT_TRUE(host.run({"wait", 1.5}));
+    const double frame_count = frames() - first_frame;
+    const double cpu = cpu_seconds(host.pid()) - first_cpu;
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+
+    EXPECT_LE(frame_count, 60 * seconds + 3);
+    EXPECT_GE(frame_count, 30 * seconds) << "a busy machine may slow it down, but not this much";
+    EXPECT_LT(cpu, seconds / 4) << "waiting for the next frame must not keep a core busy";
 }
 
 }  // namespace
