@@ -22,7 +22,8 @@ public:
         host_.register_action("sampler.open", "Open the sampler", sdk::method<&Sampler::open>,
                               this);
         host_.register_action("sampler.tune", "Tune", sdk::method<&Sampler::tune>, this);
-        host_.bind_action_shortcut("Ctrl+Shift+T", "sampler.tune");
+        // The panel swallows X with any modifiers, so this proves that bound actions come first.
+        host_.bind_action_shortcut("Ctrl+Shift+X", "sampler.tune");
         host_.register_action("sampler.tint", "Tint the next layer", sdk::method<&Sampler::tint>,
                               this);
         host_.register_action("sampler.keep", "Keep a secret", sdk::method<&Sampler::keep>, this);

@@ -107,7 +107,7 @@ TEST(HostKeyboard, ReachesAndWorksEveryControl) {
         {{"Tab", "Down"}, "selected 0 Crème brûlée"},
         {{"Down", "Down", "Enter"}, "activated"},
         {{"Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Left"}, "slid to 4.5;"},
-        {{"Ctrl+Shift+T", "Tab", "Tab", "Right"}, "u_second = 5;"},
+        {{"Ctrl+Shift+X", "Tab", "Tab", "Right"}, "u_second = 5;"},
     };
     for (const auto& [keys, logged] : steps) {
         for (const char* key : keys) {

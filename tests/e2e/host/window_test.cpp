@@ -83,7 +83,7 @@ TEST_F(HostWindow, ScriptCommandsReachEveryKindOfWidget) {
         {{"key", "Backspace"}, "text <n>"},
         {{"key", "X"}, "swallowed X"},
         {{"key", "Y"}, "text <ny>"},
-        {{"key", "Ctrl+Shift+T"}, "Two knobs"},
+        {{"key", "Ctrl+Shift+X"}, "Two knobs"},
         {{"slide", 1, 7}, "u_second = 7;"},
     };
     for (const auto& [command, result] : steps) {
@@ -151,7 +151,7 @@ TEST_F(HostWindow, RealClicksTypingAndShortcutsReachThePlugin) {
     ASSERT_TRUE(host.wait_for("selected 1 Green"));
     EXPECT_TRUE(host.run({"wait_for", "text <Hello!>", 0}));
 
-    xdotool({"key", "ctrl+shift+t"});
+    xdotool({"key", "ctrl+shift+x"});
     EXPECT_TRUE(host.wait_for("Two knobs"));
 }
 
