@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "support/gl_context.hpp"
 #include "support/host_process.hpp"
@@ -155,8 +156,9 @@ TEST_F(HostWindow, RealClicksTypingAndShortcutsReachThePlugin) {
     EXPECT_TRUE(host.wait_for("Two knobs"));
 }
 
-// Nothing on show changes, so no frame is painted, and what is left is the pace of the loop.
-TEST(HostFrames, ComeSixtyASecondWithoutSpinning) {
+// Nothing on show changes, so no frame is painted, and what is left is the pace of the loop. The
+// script says nothing meanwhile, and the frames go on all the same.
+TEST(HostFrames, ComeSixtyASecondWithoutSpinningWhileTheScriptIsSilent) {
     using Clock = std::chrono::steady_clock;
     test::HostProcess host{{.plugins = {"sampler"}}};
     const auto frames = [&] { return host.dump()["frame"].get<double>(); };
@@ -164,7 +166,7 @@ TEST(HostFrames, ComeSixtyASecondWithoutSpinning) {
     const double first_cpu = cpu_seconds(host.pid());
     const Clock::time_point started = Clock::now();
 
-    ASSERT_TRUE(host.run({"wait", 1.5}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const double frame_count = frames() - first_frame;
     const double cpu = cpu_seconds(host.pid()) - first_cpu;
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
