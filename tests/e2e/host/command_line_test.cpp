@@ -10,6 +10,7 @@ namespace {
 
 using test::HostProcess;
 using testing::HasSubstr;
+using testing::Not;
 
 struct Finished {
     int code;
@@ -71,6 +72,16 @@ TEST(HostCommandLine, AScriptFileGoesOnAfterFailuresAndThenFails) {
 )");
     EXPECT_THAT(run.errors, HasSubstr("libabsent.so"));
     EXPECT_THAT(run.errors, HasSubstr("sampler: shut down"));
+}
+
+TEST(HostCommandLine, ChosenPluginsAloneStartAndOpenNoPanelUnasked) {
+    HostProcess host({.plugins = {"parley", "castway"}});
+    const Json dump = host.dump();
+    EXPECT_THAT(dump["panels"], testing::IsEmpty());
+    const std::string log = dump_json(dump["log"]);
+    EXPECT_THAT(log, HasSubstr("Started parley"));
+    EXPECT_THAT(log, HasSubstr("Started castway"));
+    EXPECT_THAT(log, Not(HasSubstr("Started aurora")));
 }
 
 TEST(HostCommandLine, EachReplyComesOneFrameAfterTheLast) {
