@@ -156,6 +156,15 @@ TEST_F(HostWindow, RealClicksTypingAndShortcutsReachThePlugin) {
     EXPECT_TRUE(host.wait_for("Two knobs"));
 }
 
+TEST_F(HostWindow, QuittingFromTheMenuShutsThePluginsDown) {
+    ASSERT_TRUE(host.run({"type", "Name", "unsaved"}));
+    click_at(40, 12);  // "Tindral"
+    ASSERT_TRUE(host.run({"wait", 0.2}));
+    click_at(30, 42);  // "Quit", below it
+    EXPECT_TRUE(host.wait_for_end().succeeded());
+    EXPECT_TRUE(test::HostProcess({.plugins = {"sampler"}}).shows("unsaved"));
+}
+
 // Nothing on show changes, so no frame is painted, and what is left is the pace of the loop. The
 // script says nothing meanwhile, and the frames go on all the same.
 TEST(HostFrames, ComeSixtyASecondWithoutSpinningWhileTheScriptIsSilent) {
