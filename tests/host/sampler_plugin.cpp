@@ -27,6 +27,8 @@ public:
         host_.register_action("sampler.tint", "Tint the next layer", sdk::method<&Sampler::tint>,
                               this);
         host_.register_action("sampler.keep", "Keep a secret", sdk::method<&Sampler::keep>, this);
+        host_.register_action("sampler.alarm", "Raise an alarm", sdk::method<&Sampler::alarm>,
+                              this);
     }
 
     void open() {
@@ -151,6 +153,9 @@ private:
         effect_ = host_.fx_create_effect("Tint", 1, &source, nullptr);
         host_.fx_attach_effect(effect_, host_.pane_get_focused(), next_layer_++, 0);
     }
+
+    /// A notice of a second, in the colour of errors.
+    void alarm() const { host_.notify("Alarm", "Something is wrong", "error", 1, 0); }
 
     /// Says what the vault holds (no real plugin would), then puts the clipboard's text there or,
     /// without one, nothing.

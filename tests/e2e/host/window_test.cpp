@@ -156,6 +156,16 @@ TEST_F(HostWindow, RealClicksTypingAndShortcutsReachThePlugin) {
     EXPECT_TRUE(host.wait_for("Two knobs"));
 }
 
+TEST_F(HostWindow, ANoticeAppearsAndFadesAfterItsTime) {
+    const Rgba error_title{245, 115, 110};
+    const auto shown = [&] { return find_patch(host.screenshot(), error_title).pixels; };
+    EXPECT_EQ(shown(), 0);
+    ASSERT_TRUE(host.run({"action", "sampler.alarm"}));
+    EXPECT_GT(shown(), 20);
+    ASSERT_TRUE(host.run({"wait", 1.5}));
+    EXPECT_EQ(shown(), 0);
+}
+
 TEST_F(HostWindow, QuittingFromTheMenuShutsThePluginsDown) {
     ASSERT_TRUE(host.run({"type", "Name", "unsaved"}));
     click_at(40, 12);  // "Tindral"
