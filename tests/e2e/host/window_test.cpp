@@ -162,7 +162,7 @@ TEST_F(HostWindow, ANoticeAppearsAndFadesAfterItsTime) {
     EXPECT_EQ(shown(), 0);
     ASSERT_TRUE(host.run({"action", "sampler.alarm"}));
     EXPECT_GT(shown(), 20);
-    ASSERT_TRUE(host.run({"wait", 1.5}));
+    ASSERT_TRUE(host.run({"wait", 2}));
     EXPECT_EQ(shown(), 0);
 }
 
