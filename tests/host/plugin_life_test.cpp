@@ -83,11 +83,11 @@ TEST(PluginLife, NothingReachesAStoppedPluginUntilItStartsAgain) {
     TestHost host;
     Plugin& sampler = *host.launch("sampler");
     ASSERT_TRUE(host.actions.invoke("sampler.open"));
-    ASSERT_TRUE(host.press("Ctrl+Shift+T"));
+    ASSERT_TRUE(host.press("Ctrl+Shift+X"));
 
     host.stop(sampler);
     EXPECT_FALSE(host.actions.invoke("sampler.open"));
-    EXPECT_FALSE(host.press("Ctrl+Shift+T"));
+    EXPECT_FALSE(host.press("Ctrl+Shift+X"));
     EXPECT_EQ(host.widgets.node_count() + host.widgets.image_count(), 0U);
 
     ASSERT_TRUE(host.start(sampler));

@@ -22,10 +22,13 @@ public:
         host_.register_action("sampler.open", "Open the sampler", sdk::method<&Sampler::open>,
                               this);
         host_.register_action("sampler.tune", "Tune", sdk::method<&Sampler::tune>, this);
-        host_.bind_action_shortcut("Ctrl+Shift+T", "sampler.tune");
+        // The panel swallows X with any modifiers, so this proves that bound actions come first.
+        host_.bind_action_shortcut("Ctrl+Shift+X", "sampler.tune");
         host_.register_action("sampler.tint", "Tint the next layer", sdk::method<&Sampler::tint>,
                               this);
         host_.register_action("sampler.keep", "Keep a secret", sdk::method<&Sampler::keep>, this);
+        host_.register_action("sampler.alarm", "Raise an alarm", sdk::method<&Sampler::alarm>,
+                              this);
     }
 
     void open() {
@@ -150,6 +153,9 @@ private:
         effect_ = host_.fx_create_effect("Tint", 1, &source, nullptr);
         host_.fx_attach_effect(effect_, host_.pane_get_focused(), next_layer_++, 0);
     }
+
+    /// A notice of a second, in the colour of errors.
+    void alarm() const { host_.notify("Alarm", "Something is wrong", "error", 1, 0); }
 
     /// Says what the vault holds (no real plugin would), then puts the clipboard's text there or,
     /// without one, nothing.

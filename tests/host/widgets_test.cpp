@@ -104,10 +104,11 @@ TEST(HostKeyboard, ReachesAndWorksEveryControl) {
         {{"X"}, "swallowed X"},
         {{"Tab", "Tab", "Tab", "Down"}, "selected 1 Green"},
         {{"Tab", "Space"}, "toggled 1"},
-        {{"Tab", "Down"}, "selected 0 Crème brûlée"},
+        {{"Tab", "End"}, "selected 1 A title"},
+        {{"Home"}, "selected 0 Crème brûlée"},
         {{"Down", "Down", "Enter"}, "activated"},
         {{"Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Left"}, "slid to 4.5;"},
-        {{"Ctrl+Shift+T", "Tab", "Tab", "Right"}, "u_second = 5;"},
+        {{"Ctrl+Shift+X", "Tab", "Tab", "Right"}, "u_second = 5;"},
     };
     for (const auto& [keys, logged] : steps) {
         for (const char* key : keys) {

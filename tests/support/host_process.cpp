@@ -100,6 +100,10 @@ ExitStatus HostProcess::end_with(int signal) {
     return await_end();
 }
 
+ExitStatus HostProcess::wait_for_end() {
+    return await_end();
+}
+
 ExitStatus HostProcess::await_end() {
     ended_ = true;
     return child_.wait_for(kPatience).value_or(ExitStatus{});

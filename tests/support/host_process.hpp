@@ -52,6 +52,8 @@ public:
     ExitStatus quit();
     /// Sends the signal and waits for the end.
     ExitStatus end_with(int signal);
+    /// Waits for a host that has been told to end in some other way.
+    ExitStatus wait_for_end();
     pid_t pid() const { return child_.pid(); }
 
 private:

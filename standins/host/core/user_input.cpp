@@ -1,6 +1,7 @@
 #include "host/core/user_input.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tindral::host {
@@ -25,6 +26,19 @@ int row_step(int key, int row_count) {
         case TINDRAL_KEY_END: return row_count;
         default: return 0;
     }
+}
+
+/// The row at `target` if it can be chosen, else the next one that can in the direction of the
+/// move, else the nearest one back.
+std::optional<int> usable_row_near(const Node& list, int target, int onward) {
+    for (const int direction : {onward, -onward}) {
+        for (int row = target; list.has_row(row); row += direction) {
+            if (list.rows[row].enabled) {
+                return row;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -191,12 +205,10 @@ bool UserInput::step_selection(const Node& node, int key) {
     if (step == 0 || row_count == 0) {
         return false;
     }
-    int row = std::clamp(node.selected + step, 0, row_count - 1);
-    while (node.has_row(row) && !node.rows[row].enabled) {
-        row += step > 0 ? 1 : -1;
-    }
-    if (row != node.selected) {
-        select(node.id, row);
+    const int target = std::clamp(node.selected + step, 0, row_count - 1);
+    const std::optional<int> row = usable_row_near(node, target, step > 0 ? 1 : -1);
+    if (row && *row != node.selected) {
+        select(node.id, *row);
     }
     return true;
 }

@@ -24,7 +24,9 @@ bool shows(const Node& node, std::string_view text) {
 
 bool ScriptedUser::click(std::string_view text) {
     const TindralNode target = find_target(text);
-    core_.input.click(target);
+    if (target != 0) {
+        core_.input.click(target);
+    }
     return target != 0;
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 using test::HostProcess;
 using testing::HasSubstr;
+using testing::Not;
 
 struct Finished {
     int code;
@@ -71,6 +72,28 @@ TEST(HostCommandLine, AScriptFileGoesOnAfterFailuresAndThenFails) {
 )");
     EXPECT_THAT(run.errors, HasSubstr("libabsent.so"));
     EXPECT_THAT(run.errors, HasSubstr("sampler: shut down"));
+}
+
+TEST(HostCommandLine, ChosenPluginsAloneStartAndOpenNoPanelUnasked) {
+    HostProcess host({.plugins = {"parley", "castway"}});
+    const Json dump = host.dump();
+    EXPECT_THAT(dump["panels"], testing::IsEmpty());
+    const std::string log = dump_json(dump["log"]);
+    EXPECT_THAT(log, HasSubstr("Started parley"));
+    EXPECT_THAT(log, HasSubstr("Started castway"));
+    EXPECT_THAT(log, Not(HasSubstr("Started aurora")));
+}
+
+TEST(HostCommandLine, EachReplyComesOneFrameAfterTheLast) {
+    const test::TempDir dir;
+    const std::string script = test::write_file(dir / "script", "[\"dump\"]\n[\"dump\"]\n");
+
+    const Finished run = run_host({"--plugin", "sampler", "--script", script});
+    ASSERT_EQ(run.code, 0) << run.errors;
+    const std::size_t end_of_first = run.output.find('\n');
+    const Json first = parse_json(run.output.substr(0, end_of_first)).value_or(Json());
+    const Json second = parse_json(run.output.substr(end_of_first + 1)).value_or(Json());
+    EXPECT_EQ(second.value("frame", 0), first.value("frame", 0) + 1);
 }
 
 TEST(HostCommandLine, SignalsShutThePluginsDownInOrder) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
 
 #include "support/gl_context.hpp"
 #include "support/host_process.hpp"
@@ -35,6 +41,19 @@ Patch find_patch(const Image& image, Rgba color) {
     return patch;
 }
 
+/// The processor time that a process has used so far, in seconds.
+double cpu_seconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(file), {}};
+    // The fields behind the program's name, which may hold spaces, from the state on.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    const std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+    const auto user_time = 11;
+    const auto system_time = 12;
+    return (std::stod(fields.at(user_time)) + std::stod(fields.at(system_time))) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 class HostWindow : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(host.run({"action", "sampler.open"})); }
@@ -67,7 +86,7 @@ TEST_F(HostWindow, ScriptCommandsReachEveryKindOfWidget) {
         {{"key", "X"}, "swallowed X"},
         {{"key", "Y"}, "text <ny>"},
         {{"type", "Notes", long_text}, "text <" + long_text + ">"},
-        {{"key", "Ctrl+Shift+T"}, "Two knobs"},
+        {{"key", "Ctrl+Shift+X"}, "Two knobs"},
         {{"slide", 1, 7}, "u_second = 7;"},
     };
     for (const auto& [command, result] : steps) {
@@ -135,8 +154,47 @@ TEST_F(HostWindow, RealClicksTypingAndShortcutsReachThePlugin) {
     ASSERT_TRUE(host.wait_for("selected 1 Green"));
     EXPECT_TRUE(host.run({"wait_for", "text <Hello!>", 0}));
 
-    xdotool({"key", "ctrl+shift+t"});
+    xdotool({"key", "ctrl+shift+x"});
     EXPECT_TRUE(host.wait_for("Two knobs"));
+}
+
+TEST_F(HostWindow, ANoticeAppearsAndFadesAfterItsTime) {
+    const Rgba error_title{245, 115, 110};
+    const auto shown = [&] { return find_patch(host.screenshot(), error_title).pixels; };
+    EXPECT_EQ(shown(), 0);
+    ASSERT_TRUE(host.run({"action", "sampler.alarm"}));
+    EXPECT_GT(shown(), 20);
+    ASSERT_TRUE(host.run({"wait", 2}));
+    EXPECT_EQ(shown(), 0);
+}
+
+TEST_F(HostWindow, QuittingFromTheMenuShutsThePluginsDown) {
+    ASSERT_TRUE(host.run({"type", "Name", "unsaved"}));
+    click_at(40, 12);  // "Tindral"
+    ASSERT_TRUE(host.run({"wait", 0.2}));
+    click_at(30, 42);  // "Quit", below it
+    EXPECT_TRUE(host.wait_for_end().succeeded());
+    EXPECT_TRUE(test::HostProcess({.plugins = {"sampler"}}).shows("unsaved"));
+}
+
+// Nothing on show changes, so no frame is painted, and what is left is the pace of the loop. The
+// script says nothing meanwhile, and the frames go on all the same.
+TEST(HostFrames, ComeSixtyASecondWithoutSpinningWhileTheScriptIsSilent) {
+    using Clock = std::chrono::steady_clock;
+    test::HostProcess host{{.plugins = {"sampler"}}};
+    const auto frames = [&] { return host.dump()["frame"].get<double>(); };
+    const double first_frame = frames();
+    const double first_cpu = cpu_seconds(host.pid());
+    const Clock::time_point started = Clock::now();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const double frame_count = frames() - first_frame;
+    const double cpu = cpu_seconds(host.pid()) - first_cpu;
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+
+    EXPECT_LE(frame_count, 60 * seconds + 3);
+    EXPECT_GE(frame_count, 30 * seconds) << "a busy machine may slow it down, but not this much";
+    EXPECT_LT(cpu, seconds / 4) << "waiting for the next frame must not keep a core busy";
 }
 
 }  // namespace
