@@ -44,7 +44,7 @@ void append_utf8(std::string& text, char32_t code) {
     }
 }
 
-/// The four hex digits of a "\\u" escape that `at` points behind.
+/// The four hex digits of a \u escape that `at` points behind.
 std::optional<char32_t> hex_unit(const char* at) {
     char32_t unit = 0;
     for (int i = 0; i < 4; ++i) {

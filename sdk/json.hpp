@@ -15,7 +15,7 @@ namespace tindral::sdk::json {
 /// is absent or an argument is null.
 const char* find_value(const char* json, const char* key);
 
-/// Translates JSON's escapes, "\\u00f6" included. A backslash before any other character only
+/// Translates JSON's escapes, \u00f6 included. A backslash before any other character only
 /// protects that character.
 std::string get_string(const char* json, const char* key, const char* fallback);
 

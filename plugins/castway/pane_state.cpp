@@ -179,8 +179,8 @@ void restore_pane_state(const char* text, StreamSession& session, SearchSession&
             search_provider_from_display_name(json::get_string(text, "search_provider", ""))) {
         search.set_provider(*kind);
     }
-    // A stream that was stopped, paused, ended or silenced by Spotify stays quiet; the queue
-    // still shows its item. Texts from before "playing" was saved say nothing of it.
+    // One that was stopped, paused, had ended or made way for Spotify stays quiet, and so does one
+    // of a text that does not say; the queue still shows its item.
     if (const std::string url = read_url(text);
         !url.empty() && json::get_bool(text, "playing", false)) {
         session.set_url(url);
