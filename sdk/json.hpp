@@ -15,15 +15,20 @@ namespace tindral::sdk::json {
 /// is absent or an argument is null.
 const char* find_value(const char* json, const char* key);
 
-/// A backslash only protects the next character; no escape sequence is translated.
+/// Translates JSON's escapes, \u00f6 included. A backslash before any other character only
+/// protects that character.
 std::string get_string(const char* json, const char* key, const char* fallback);
+
+/// A string value with its quotes and escapes, or a number, as the text writes it; empty for any
+/// other value. A rewrite that copies it cannot change what it says.
+std::string_view get_written(const char* json, const char* key);
 
 bool get_bool(const char* json, const char* key, bool fallback);
 
 /// Whatever strtof accepts, which includes "nan" and "inf".
 std::optional<float> get_number(const char* json, const char* key);
 
-/// Puts a backslash before each double quote and backslash: the inverse of `get_string`.
+/// Puts a backslash before each double quote and backslash, which `get_string` takes away.
 std::string escape_json_string(std::string_view text);
 
 /// Writes the members of one object, in the order given. Keys are not escaped.

@@ -100,13 +100,16 @@ void log_credentials_status(const sdk::Host& host) {
 }
 
 void log_credentials_summary(const sdk::Host& host) {
+    // One statement each, since the order of a call's arguments is the compiler's.
     const auto presence = [&](Credential credential) {
         return presence_text(secrets::has(host, credential));
     };
-    host.log_info(sdk::format(
-        "Credentials: YouTube=%s, Twitch(id=%s,token=%s), SoundCloud=%s",
-        presence(Credential::YouTubeApiKey), presence(Credential::TwitchClientId),
-        presence(Credential::TwitchAppAccessToken), presence(Credential::SoundCloudClientId)));
+    const char* youtube = presence(Credential::YouTubeApiKey);
+    const char* id = presence(Credential::TwitchClientId);
+    const char* token = presence(Credential::TwitchAppAccessToken);
+    const char* soundcloud = presence(Credential::SoundCloudClientId);
+    host.log_info(sdk::format("Credentials: YouTube=%s, Twitch(id=%s,token=%s), SoundCloud=%s",
+                              youtube, id, token, soundcloud));
 }
 
 }  // namespace tindral::plugin::castway

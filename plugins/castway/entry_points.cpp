@@ -63,7 +63,8 @@ const char* plugin_save_state(TindralHost* /*host*/, int pane) {
     if (panel == nullptr) {
         return nullptr;
     }
-    text = save_pane_state(panel->session, panel->search, g_plugin->services().queue);
+    text = save_pane_state(panel->session, panel->controller.session_volume_to_keep(),
+                           panel->search, g_plugin->services().queue);
     return text.c_str();
 }
 

@@ -146,11 +146,23 @@ void restore_items(const std::vector<QueueItem>& items, MediaQueue& queue) {
 
 }  // namespace
 
-std::string save_pane_state(const StreamSession& session, const SearchSession& search,
+bool is_playing_for_user(SessionState state) {
+    switch (state) {
+        case SessionState::Resolving:
+        case SessionState::Ready:
+        case SessionState::Opening:
+        case SessionState::Playing:
+        case SessionState::Refreshing: return true;
+        default: return false;
+    }
+}
+
+std::string save_pane_state(const StreamSession& session, float volume, const SearchSession& search,
                             const MediaQueue& queue) {
     json::Builder members;
     members.add_raw("url", json_string(session.url()));
-    members.add("volume", session.volume());
+    members.add("playing", is_playing_for_user(session.state()));
+    members.add("volume", volume);
     members.add("quality", quality_policy_name(session.quality_policy()));
     members.add("search_provider", search_provider_display_name(search.provider()));
     members.add("repeat_mode", static_cast<int>(queue.repeat_mode()));
@@ -167,7 +179,10 @@ void restore_pane_state(const char* text, StreamSession& session, SearchSession&
             search_provider_from_display_name(json::get_string(text, "search_provider", ""))) {
         search.set_provider(*kind);
     }
-    if (const std::string url = read_url(text); !url.empty()) {
+    // One that was stopped, paused, had ended or made way for Spotify stays quiet, and so does one
+    // of a text that does not say; the queue still shows its item.
+    if (const std::string url = read_url(text);
+        !url.empty() && json::get_bool(text, "playing", false)) {
         session.set_url(url);
     }
     queue.set_repeat_mode(static_cast<int>(

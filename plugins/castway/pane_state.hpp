@@ -9,12 +9,17 @@
 
 namespace tindral::plugin::castway {
 
-/// One JSON object. The queue's history and its items' artwork are left out.
-std::string save_pane_state(const StreamSession& session, const SearchSession& search,
+/// Whether a stream in this state was playing, or on its way to it, as far as the user can tell.
+/// Only such a stream starts again with the pane.
+bool is_playing_for_user(SessionState state);
+
+/// One JSON object. The queue's history and its items' artwork are left out. `volume` is the
+/// session's, or the one that a mute has put aside.
+std::string save_pane_state(const StreamSession& session, float volume, const SearchSession& search,
                             const MediaQueue& queue);
 
-/// Takes what it can from a text that is damaged. The stream starts to play, and the saved items
-/// join those that the queue already holds, unless they are the very same.
+/// Takes what it can from a text that is damaged. A stream that was playing starts again, and the
+/// saved items join those that the queue already holds, unless they are the very same.
 void restore_pane_state(const char* text, StreamSession& session, SearchSession& search,
                         MediaQueue& queue);
 

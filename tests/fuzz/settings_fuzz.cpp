@@ -48,7 +48,7 @@ void read_as_castway(const std::string& text) {
     MediaQueue queue;
     restore_pane_state(text.c_str(), session, search, queue);
     require(session.volume() >= 0 && session.volume() <= 1, "the volume stays between 0 and 1");
-    save_pane_state(session, search, queue);
+    save_pane_state(session, session.volume(), search, queue);
 }
 
 void read_as_parley(const std::string& text) {

@@ -9,7 +9,10 @@ TEST(FlatJson, ReadsStringsLeniently) {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"k" :	"value"})", "value"},
         {R"({"k":""})", ""},
-        {R"({"k":"a\"b\\c\n"})", R"(a"b\cn)"},
+        {R"({"k":"a\"b\\c\/\x"})", R"(a"b\c/x)"},
+        {R"({"k":"\b\f\n\r\t"})", "\b\f\n\r\t"},
+        {R"({"k":"J\u00f6rg \u20AC \ud83c\udfb5"})", "J\u00f6rg \u20ac \U0001F3B5"},
+        {R"({"k":"\ud83c \udfb5 \u12"})", "\uFFFD \uFFFD u12"},
         {R"({"k":"cut short\)", R"(cut short\)"},
         {R"({"inner":{"k":"first"},"k":"second"})", "first"},
         {"{\"k\":\n\"value\"}", "fallback"},
@@ -31,6 +34,16 @@ TEST(FlatJson, ReadsBareBooleansAndNumbersOnly) {
     EXPECT_EQ(get_number(text, "n"), 0.25F);
     EXPECT_EQ(get_number(text, "q"), std::nullopt);
     EXPECT_EQ(get_number(text, "absent"), std::nullopt);
+}
+
+TEST(FlatJson, GivesStringsAndNumbersAsTheyAreWritten) {
+    const char* text = R"({"s":"J\u00f6rg \"x\"","n": 0.123456789,"b":true,"cut":"open\")";
+    EXPECT_EQ(get_written(text, "s"), R"("J\u00f6rg \"x\"")");
+    EXPECT_EQ(get_written(text, "n"), "0.123456789");
+    EXPECT_EQ(get_written(text, "b"), "");
+    EXPECT_EQ(get_written(text, "cut"), "");
+    EXPECT_EQ(get_written("{\"n\":nan}", "n"), "");
+    EXPECT_EQ(get_written(text, "absent"), "");
 }
 
 TEST(FlatJson, BuildsAnObjectInTheOrderGiven) {

@@ -27,6 +27,26 @@ void add_unless_default(json::Builder& members, const char* key, const T& value,
     }
 }
 
+/// A stored member as it is written, escapes and digits and all, so that a rewrite cannot change
+/// what it says; `value` is what it reads as.
+template <class T>
+void keep(json::Builder& members, const char* stored, const char* key, const T& value) {
+    const std::string_view written = json::get_written(stored, key);
+    if (written.empty()) {
+        members.add(key, value);
+    } else {
+        members.add_raw(key, written);
+    }
+}
+
+template <class T>
+void keep_unless_default(json::Builder& members, const char* stored, const char* key,
+                         const T& value, const T& usual = {}) {
+    if (value != usual) {
+        keep(members, stored, key, value);
+    }
+}
+
 }  // namespace
 
 Config ConfigStore::load() const {
@@ -99,23 +119,24 @@ void ConfigStore::persist_ui_state(bool sidebar_open, const std::string& browse_
 }
 
 json::Builder ConfigStore::copy_existing_config(const Config& kept) const {
+    const char* stored = stored_text();
     const Config defaults;
     json::Builder members;
-    add_unless_default(members, kDefaultQuality, kept.default_quality);
-    add_unless_default(members, kUseBrowserCookies, kept.use_browser_cookies,
-                       defaults.use_browser_cookies);
-    add_unless_default(members, kBrowserCookieSource, kept.browser_cookie_source);
-    add_unless_default(members, kEnableSearch, kept.enable_search, defaults.enable_search);
+    keep_unless_default(members, stored, kDefaultQuality, kept.default_quality);
+    keep_unless_default(members, stored, kUseBrowserCookies, kept.use_browser_cookies,
+                        defaults.use_browser_cookies);
+    keep_unless_default(members, stored, kBrowserCookieSource, kept.browser_cookie_source);
+    keep_unless_default(members, stored, kEnableSearch, kept.enable_search, defaults.enable_search);
     if (const float volume = kept.master_volume.value_or(-1);
         volume >= 0 && std::isfinite(volume)) {
-        members.add(kMasterVolume, volume);
+        keep(members, stored, kMasterVolume, static_cast<double>(volume));
     }
-    add_unless_default(members, kSidebarOpen, kept.sidebar_open, defaults.sidebar_open);
-    add_unless_default(members, kBrowseProvider, kept.browse_provider);
-    add_unless_default(members, kYtDlpPath, kept.yt_dlp_path);
+    keep_unless_default(members, stored, kSidebarOpen, kept.sidebar_open, defaults.sidebar_open);
+    keep_unless_default(members, stored, kBrowseProvider, kept.browse_provider);
+    keep_unless_default(members, stored, kYtDlpPath, kept.yt_dlp_path);
     for (const char* key : secrets::kVaultKeys) {
         if (std::ranges::count(migrated_keys_, key) == 0) {
-            add_unless_default(members, key, json::get_string(stored_text(), key, ""));
+            keep_unless_default(members, stored, key, json::get_string(stored, key, ""));
         }
     }
     return members;

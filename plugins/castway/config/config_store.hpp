@@ -25,8 +25,8 @@ struct Config {
 
 /// The plugin's configuration, which the host keeps as one flat JSON object.
 ///
-/// A rewrite keeps the settings that differ from their defaults and the credentials that have yet
-/// to move to the vault. Every other member is lost.
+/// A rewrite keeps, as they are written, the settings that differ from their defaults and the
+/// credentials that have yet to move to the vault. Every other member is lost.
 class ConfigStore {
 public:
     explicit ConfigStore(const sdk::Host& host) : host_(host) {}

@@ -1,5 +1,7 @@
 #include "castway/spotify/spotify_browse_provider.hpp"
 
+#include <utility>
+
 #include "castway/search/provider_support.hpp"
 #include "castway/spotify/bridge_text.hpp"
 #include "sdk/text.hpp"
@@ -89,17 +91,25 @@ Outcome fetch_children(SpBridge* bridge, const std::string& node_id, int offset)
     return page;
 }
 
+/// Either target may be null, when the caller wants only the other or neither.
+bool deliver(Outcome outcome, BrowsePage* page, BrowseError* error) {
+    BrowsePage unwanted_page;
+    BrowseError unwanted_error;
+    return hand_over(std::move(outcome), page != nullptr ? page : &unwanted_page,
+                     error != nullptr ? error : &unwanted_error);
+}
+
 }  // namespace
 
 bool SpotifyBrowseProvider::get_root(const CancelFlag* /*cancel*/, BrowsePage* page,
                                      BrowseError* error) const {
-    return hand_over(fetch_root(bridge()), page, error);
+    return deliver(fetch_root(bridge()), page, error);
 }
 
 bool SpotifyBrowseProvider::get_children(const std::string& node_id, const std::string& page_token,
                                          const CancelFlag* /*cancel*/, BrowsePage* page,
                                          BrowseError* error) const {
-    return hand_over(fetch_children(bridge(), node_id, offset_from_token(page_token)), page, error);
+    return deliver(fetch_children(bridge(), node_id, offset_from_token(page_token)), page, error);
 }
 
 }  // namespace tindral::plugin::castway

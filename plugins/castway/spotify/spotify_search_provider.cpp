@@ -1,5 +1,7 @@
 #include "castway/spotify/spotify_search_provider.hpp"
 
+#include <algorithm>
+
 #include "base/c_ptr.hpp"
 #include "castway/search/provider_support.hpp"
 #include "castway/spotify/bridge_text.hpp"
@@ -58,9 +60,14 @@ SearchResultItem make_spotify_row(const SpotifyHit& hit) {
 bool SpotifySearchProvider::search(const SearchQuery& query, const std::string& page_token,
                                    const CancelFlag* cancel, SearchPage* page,
                                    SearchError* error) const {
-    if (bridge_ == nullptr) {
-        *error = {display_name(), "Spotify is not connected", "bridge_ is null"};
+    const auto fail = [&](SearchError failure) {
+        if (error != nullptr) {
+            *error = std::move(failure);
+        }
         return false;
+    };
+    if (bridge_ == nullptr) {
+        return fail({display_name(), "Spotify is not connected", "bridge_ is null"});
     }
     if (is_cancelled(cancel)) {
         return false;
@@ -76,11 +83,14 @@ bool SpotifySearchProvider::search(const SearchQuery& query, const std::string& 
         return false;
     }
     if (!result) {
-        *error = {display_name(), reason.text_or("Search failed"), reason.text(), true};
-        return false;
+        return fail({display_name(), reason.text_or("Search failed"), reason.text(), true});
     }
 
     const int count = sp_search_result_count(result.get());
+    if (page == nullptr) {
+        return true;
+    }
+    page->items.reserve(std::max(count, 0));
     for (int row = 0; row < count; ++row) {
         page->items.push_back(make_spotify_row(read_hit(result.get(), row)));
     }

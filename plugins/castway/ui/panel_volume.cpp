@@ -14,7 +14,8 @@ void PanelVolume::apply_volume(float volume) {
         services_.spotify->set_volume(volume_);
     }
     session_.set_volume(volume_);
-    services_.config.persist_master_volume(volume_);
+    // Stored muted, the host would start silent for every plugin, with nothing to unmute to.
+    services_.config.persist_master_volume(muted_ ? volume_before_mute_ : volume_);
 }
 
 void PanelVolume::handle_mute_toggle() {

@@ -16,6 +16,10 @@ public:
     /// From 0 to 1; 0 while muted.
     float volume() const { return volume_; }
     bool muted() const { return muted_; }
+    /// What the stream session is to come back with: a mute is no volume of the user's.
+    float session_volume_to_keep() const {
+        return muted_ ? volume_before_mute_ : session_.volume();
+    }
 
     /// Any volume above 0 ends the mute.
     void apply_volume(float volume);

@@ -45,6 +45,7 @@ public:
     int panel() const { return panel_; }
     bool closed() const { return closed_; }
     PanelPlayback& playback() { return playback_; }
+    float session_volume_to_keep() const { return volume_.session_volume_to_keep(); }
 
     /// Has the lists rebuilt in the next frame.
     void request_refresh() { dirty_ = true; }

@@ -34,6 +34,18 @@ TEST_F(Configuration, ARewriteKeepsEachSettingThatIsNotTheDefault) {
               R"("yt_dlp_path":"/a \"b\"","master_volume":0.25})");
 }
 
+TEST_F(Configuration, ARewriteKeepsWhatItDoesNotChangeAsItIsWritten) {
+    given(R"({"yt_dlp_path":"/opt/J\u00f6rg/\"yt-dlp\"","default_quality":"\u0037\u0032\u0030p",)"
+          R"("master_volume":0.123456789,"browse_provider":"Sound\nCloud"})");
+    EXPECT_EQ(store.load().yt_dlp_path, "/opt/J\u00f6rg/\"yt-dlp\"");
+    store.persist_ui_state(false, "");
+    EXPECT_EQ(stored(),
+              R"({"default_quality":"\u0037\u0032\u0030p","master_volume":0.123456789,)"
+              R"("browse_provider":"Sound\nCloud","yt_dlp_path":"/opt/J\u00f6rg/\"yt-dlp\"",)"
+              R"("sidebar_open":false})");
+    EXPECT_EQ(store.load().default_quality, "720p");
+}
+
 TEST_F(Configuration, LegacyCredentialsMoveToTheVaultAndLeaveTheRest) {
     given(
         R"({"youtube_api_key":"k123","twitch_client_id":"","soundcloud_client_id":"s456","other":1})");

@@ -47,6 +47,18 @@ TEST_F(Life, ALogoutThatTheVaultRefusesIsNotReportedAsDone) {
     EXPECT_FALSE(host.log.contains("Spotify credentials cleared"));
 }
 
+TEST_F(Life, TheStatusAsksTheVaultInTheOrderThatItNamesTheCredentials) {
+    static std::vector<std::string> asked;
+    start();
+    host.api.vault_has = [](TindralHost*, const char*, const char* key) -> int {
+        asked.emplace_back(key);
+        return TINDRAL_VAULT_ABSENT;
+    };
+    act("status");
+    EXPECT_THAT(asked, testing::ElementsAre("youtube_api_key", "twitch_client_id",
+                                            "twitch_app_access_token", "soundcloud_client_id"));
+}
+
 TEST_F(Life, AHostWithoutPanelsOrAPluginThatIsNotRunningOpensNone) {
     EXPECT_EQ(plugin_exports().plugin_on_create_pane(nullptr), TINDRAL_PLUGIN_FAILED);
     host.api.ui_create_panel = nullptr;

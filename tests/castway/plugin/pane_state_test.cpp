@@ -9,7 +9,7 @@ struct Pane {
     explicit Pane(const std::string& text) {
         restore_pane_state(text.c_str(), session, search, queue);
     }
-    std::string saved() const { return save_pane_state(session, search, queue); }
+    std::string saved() const { return save_pane_state(session, session.volume(), search, queue); }
 
     SearchManager manager{nullptr};
     StreamSession session{{}, nullptr, 1};
@@ -18,15 +18,31 @@ struct Pane {
 };
 
 TEST(PaneState, ComesBackAsItWasSaved) {
-    const std::string text =
-        R"({"url":"a\t\"b\\","volume":0.35,"quality":"720p","search_provider":"Twitch",)"
-        R"("repeat_mode":2,"shuffle":true,"queue":[)"
-        R"({"provider":3,"uri":"u","title":"[é\n\u0001]]","subtitle":"s","duration_ms":5,"is_live":true},)"
-        R"({"provider":0,"uri":"v","title":"","subtitle":"","duration_ms":0,"is_live":false}]})";
-    const Pane pane(text);
+    const auto text = [](const char* playing) {
+        return R"({"url":"a\t\"b\\","playing":)" + std::string(playing) +
+               R"(,"volume":0.35,"quality":"720p","search_provider":"Twitch",)"
+               R"("repeat_mode":2,"shuffle":true,"queue":[)"
+               R"({"provider":3,"uri":"u","title":"[é\n\u0001]]","subtitle":"s","duration_ms":5,"is_live":true},)"
+               R"({"provider":0,"uri":"v","title":"","subtitle":"","duration_ms":0,"is_live":false}]})";
+    };
+    const Pane pane(text("true"));
     EXPECT_EQ(pane.session.url(), "a\t\"b\\");
     EXPECT_EQ(pane.queue.current()->title, "[é\n\x01]]");
-    EXPECT_EQ(pane.saved(), text);
+    EXPECT_EQ(pane.saved(), text("false")) << "a session without yt-dlp fails at once";
+}
+
+TEST(PaneState, OnlyAStreamThatWasPlayingStartsAgain) {
+    using enum SessionState;
+    const std::pair<SessionState, bool> cases[] = {
+        {Idle, false},   {Resolving, true},  {Ready, true},    {Opening, true}, {Playing, true},
+        {Paused, false}, {Refreshing, true}, {Stopped, false}, {Error, false},
+    };
+    for (const auto& [state, playing] : cases) {
+        EXPECT_EQ(is_playing_for_user(state), playing) << static_cast<int>(state);
+    }
+    for (const char* text : {R"({"url":"u"})", R"({"url":"u","playing":false})"}) {
+        EXPECT_EQ(Pane(text).session.state(), Idle) << text;
+    }
 }
 
 TEST(PaneState, TheQueueThatEveryPanelSavedComesBackOnce) {
@@ -44,7 +60,8 @@ TEST(PaneState, TheQueueThatEveryPanelSavedComesBackOnce) {
 
 TEST(PaneState, ReadsTheRawBytesThatEarlierVersionsWrote) {
     const Pane pane(
-        "{\"url\":\"a\tb\",\"queue\":[{\"title\":\"tab\t\\\"]\"},{\"title\":\"cut\xC3\"}]}");
+        "{\"playing\":true,\"url\":\"a\tb\",\"queue\":[{\"title\":\"tab\t\\\"]\"},{\"title\":"
+        "\"cut\xC3\"}]}");
     EXPECT_EQ(pane.session.url(), "a\tb");
     ASSERT_TRUE(pane.queue.has_current());
     EXPECT_EQ(pane.queue.current()->title, "tab\t\"]");
@@ -54,13 +71,13 @@ TEST(PaneState, ReadsTheRawBytesThatEarlierVersionsWrote) {
 TEST(PaneState, TakesWhatItCanFromADamagedText) {
     const std::pair<const char*, const char*> cases[] = {
         {"",
-         R"({"url":"","volume":1,"quality":"auto","search_provider":"YouTube","repeat_mode":0,"shuffle":false,"queue":[]})"},
+         R"({"url":"","playing":false,"volume":1,"quality":"auto","search_provider":"YouTube","repeat_mode":0,"shuffle":false,"queue":[]})"},
         {R"("volume":7)", R"("volume":1,)"},
         {R"("volume":-1)", R"("volume":0,)"},
         {R"("volume":nan)", R"("volume":1,)"},
         {R"("volume":"0.5")", R"("volume":1,)"},
         {R"("repeat_mode":7,"search_provider":"twitch")", R"("YouTube","repeat_mode":0)"},
-        {R"("url":"cut\)", R"("url":"cut\\")"},
+        {R"("playing":true,"url":"cut\)", R"("url":"cut\\")"},
         {R"("queue":[{"uri":"u"},)", R"("queue":[])"},
         {R"("queue":[4,{"provider":true,"uri":5,"duration_ms":"1","is_live":"yes"}] junk)",
          R"("queue":[{"provider":1,"uri":"","title":"","subtitle":"","duration_ms":0,"is_live":false}])"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace tindral::plugin::castway {
 namespace {
@@ -25,6 +26,59 @@ TEST(PanelTexts, RoundTimesAndVolumesAndMarkWhatIsLive) {
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(text, expected);
+    }
+}
+
+TEST(PanelTexts, TheLibraryHeadersSayWhatTheBrowserIsDoing) {
+    using Kind = SearchProviderKind;
+    const BrowseItem playlist{.provider = Kind::Spotify, .id = "p", .is_container = true};
+    const std::vector<BrowseItem> root{playlist};
+    struct Case {
+        std::function<void(BrowseState&)> reach;
+        bool sidebar_shown;
+        const char* sidebar;
+        const char* browse;
+    };
+    const Case cases[] = {
+        {[](BrowseState&) {}, true, "No library items", "Choose a library item from the sidebar"},
+        {[](BrowseState& s) { s.load_root(); }, false, "Sidebar hidden", "Loading..."},
+        {[](BrowseState& s) { s.load_root(); }, true, "Loading Spotify", "Loading..."},
+        {[](BrowseState& s) {
+             s.set_provider(Kind::SoundCloud);
+             s.load_root();
+         },
+         true, "Loading SoundCloud", "Loading..."},
+        {[&](BrowseState& s) { s.set_root_items(root); }, true, "Spotify",
+         "Choose a library item from the sidebar"},
+        {[&](BrowseState& s) {
+             s.set_root_items(root);
+             s.set_children("p", "Road", {});
+             s.load_children("q");
+         },
+         true, "Loading Spotify", "Loading playlist..."},
+        {[&](BrowseState& s) {
+             s.set_root_items(root);
+             s.set_children("p", "Road", {});
+         },
+         true, "Spotify", "Road"},
+        {[&](BrowseState& s) {
+             s.set_root_items(root);
+             s.set_children("p", "", {});
+         },
+         true, "Spotify", "Playlist"},
+        {[](BrowseState& s) {
+             s.load_root();
+             s.on_error({"Spotify", "Not connected to Spotify"}, 1);
+         },
+         true, "Not connected to Spotify", "Not connected to Spotify"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        BrowseCache cache;
+        BrowseManager manager{nullptr};
+        BrowseState state{manager, cache, 1};
+        cases[i].reach(state);
+        EXPECT_EQ(sidebar_header(state, cases[i].sidebar_shown), cases[i].sidebar) << i;
+        EXPECT_EQ(browse_header(state), cases[i].browse) << i;
     }
 }
 

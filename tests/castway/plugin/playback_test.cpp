@@ -108,6 +108,29 @@ TEST_F(Playback, AnEarlierStreamNeverComesBackUnderneathSpotify) {
     EXPECT_TRUE(falls_silent()) << "Spotify played on";
 }
 
+TEST_F(Playback, TheLateAnswerToAResolveThatWasSupersededIsDropped) {
+    // It takes its time over "Slow", and a request to stop does not hurry it.
+    const std::filesystem::path slow = site.folder / "slow";
+    const std::filesystem::path program =
+        test::write_script(slow / "yt-dlp",
+                           "trap '' TERM\nfor target; do :; done\n"
+                           "case $target in *=Slow) : >\"${0%/*}/begun\"; sleep 5 ;; esac\nexec '" +
+                               (site.folder / "yt-dlp").string() + "' \"$@\"");
+    site.add_page("Slow");
+    start(sdk::format(R"({"yt_dlp_path":"%s"})", program.c_str()).c_str());
+    paste(site.page_url("Slow"));
+    ASSERT_TRUE(until([&] { return exists(slow / "begun"); }));
+    paste(site.add_page("Fast"));
+    ASSERT_TRUE(comes_to_play("Fast"));
+    ASSERT_TRUE(until([&] {
+        return host.log.contains(
+            "[resolver] Dropping stale completion: session 1 gen 1 (current 2)");
+    }));
+    linger();
+    EXPECT_TRUE(host.user.sees("Playing"));
+    EXPECT_TRUE(comes_to_play("Fast"));
+}
+
 TEST_F(Playback, APastedUrlSilencesSpotify) {
     start_in_playlist();
     host.user.activate("One");

@@ -210,6 +210,30 @@ TEST_F(Spotify, TheLikedSongsComeInPagesAndAPlaylistWhole) {
     EXPECT_EQ(error.message, "Not connected to Spotify");
 }
 
+TEST_F(Spotify, ProvidersTakeNoPageAndNoErrorRecord) {
+    library.add_track("Road/One.wav", 1);
+    const SpotifySearchProvider search(backend.bridge());
+    const SpotifyBrowseProvider browse(backend);
+    const SpotifySearchProvider unbridged(nullptr);
+    const auto try_all = [&](bool succeed) {
+        for (const bool library_mode : {false, true}) {
+            EXPECT_EQ(search.search({.text = "One", .library_mode = library_mode}, "", nullptr,
+                                    nullptr, nullptr),
+                      succeed);
+        }
+        EXPECT_EQ(browse.get_root(nullptr, nullptr, nullptr), succeed);
+        for (const char* node : {"spotify:collection:liked", "spotify:playlist:Road"}) {
+            EXPECT_EQ(browse.get_children(node, "", nullptr, nullptr, nullptr), succeed) << node;
+        }
+        EXPECT_FALSE(unbridged.search({.text = "One"}, "", nullptr, nullptr, nullptr));
+    };
+    try_all(false);
+    log_in();
+    try_all(true);
+    backend.shutdown();
+    EXPECT_FALSE(browse.get_root(nullptr, nullptr, nullptr));
+}
+
 TEST_F(Spotify, NoLikedSongsOfferNoFurtherPageWhateverTheToken) {
     const SpotifyBrowseProvider provider(backend);
     log_in();

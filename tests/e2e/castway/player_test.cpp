@@ -57,6 +57,21 @@ protected:
         });
     }
 
+    void search_for_all() {
+        press({"/"});
+        run({{"type", kSearchField, "x"}});
+        press({"Enter"});
+    }
+
+    /// Starts again with the same home, where the panel shows `text` and plays nothing.
+    void restart_expecting_silence(const std::string& text) {
+        start();
+        ASSERT_TRUE(host->comes_to_show(text));
+        run({{"wait", 1}});
+        EXPECT_THAT(log(), Not(HasSubstr("URL set")));
+        EXPECT_TRUE(comes_to_hear("silence"));
+    }
+
     /// The middle of the picture, and a point near its left edge, in a panel with its sidebar.
     Rgba picture_at(double share_of_width) {
         const Image window = host->screenshot();
@@ -291,6 +306,86 @@ TEST_F(Castway, SettingsCredentialsAndThePaneOutliveARestart) {
     EXPECT_TRUE(host->shows("Vol 40%"));
     press({"Tab"});
     EXPECT_TRUE(host->shows("Now playing: First  Next up: 1"));
+}
+
+TEST_F(Castway, ARestartLeavesAStoppedItemStopped) {
+    site.add_page("First");
+    start();
+    act("open_panel");
+    search_for_all();
+    run({{"activate", "First"}});
+    ASSERT_TRUE(comes_to_hear("sound"));
+    act("stop");
+    ASSERT_TRUE(host->comes_to_show("Stopped"));
+    restart_expecting_silence("First");
+}
+
+TEST_F(Castway, ARestartDoesNotPlayAFinishedQueueAgain) {
+    site.add_page("Brief", site.kShort);
+    start();
+    act("open_panel");
+    search_for_all();
+    run({{"activate", "Brief"}});
+    ASSERT_TRUE(host->wait_for("Playback ended (end of stream)"));
+    restart_expecting_silence("No media playing");
+}
+
+TEST_F(Castway, ARestartDoesNotWakeAStreamThatSpotifySilenced) {
+    library.add_track("Road/One.wav", 100);
+    start();
+    paste(site.add_page("Song"));
+    ASSERT_TRUE(comes_to_hear("sound"));
+    run({{"select", "Spotify"}, {"click", "Connect Spotify"}});
+    ASSERT_TRUE(wait_until([&] { return !site.opened_url().empty(); }));
+    visit_login_page(site.opened_url());
+    ASSERT_TRUE(host->comes_to_show("1 tracks"));
+    run({{"activate", "Road"}});
+    ASSERT_TRUE(host->comes_to_show("1:40"));
+    run({{"activate", "One"}});
+    ASSERT_TRUE(host->comes_to_show(" / 1:40"));
+    restart_expecting_silence("One");
+}
+
+TEST_F(Castway, AMutedPlayerComesBackAtTheVolumeThatWasSet) {
+    start();
+    paste(site.add_page("Song"));
+    ASSERT_TRUE(comes_to_hear("sound"));
+    run({{"slide", 1, 0.6}});
+    ASSERT_TRUE(host->comes_to_show("Vol 60%"));
+    press({"M"});
+    ASSERT_TRUE(host->comes_to_show("Muted"));
+
+    start();
+    EXPECT_TRUE(host->comes_to_show("Vol 60%"));
+    EXPECT_TRUE(comes_to_hear("sound"));
+    press({"M"});
+    EXPECT_TRUE(comes_to_hear("silence"));
+    press({"M"});
+    EXPECT_TRUE(host->comes_to_show("Vol 60%"));
+    EXPECT_TRUE(comes_to_hear("sound"));
+}
+
+TEST_F(Castway, AnEscapedYtDlpPathOutlivesARewriteOfTheSettings) {
+    const std::filesystem::path program =
+        std::filesystem::weakly_canonical(site.folder.path()) / "J\u00f6rg/yt-dlp";
+    std::filesystem::create_directories(program.parent_path());
+    write_script(program, "exec \"" + (site.folder / "yt-dlp").string() + "\" \"$@\"");
+    const std::string escaped =
+        program.parent_path().parent_path().string() + R"(/J\u00f6rg/yt-dlp)";
+    write_file(config_file(), R"({"yt_dlp_path":")" + escaped + R"("})");
+
+    start();
+    act("status");
+    EXPECT_TRUE(host->wait_for("yt-dlp status: found at " + program.string()));
+    act("open_panel");
+    run({{"slide", 0, 0.5}});
+    ASSERT_TRUE(host->comes_to_show("Vol 50%"));
+
+    start();
+    act("status");
+    EXPECT_TRUE(host->wait_for("yt-dlp status: found at " + program.string()));
+    host.reset();
+    EXPECT_THAT(*read_file(config_file()), HasSubstr(R"("yt_dlp_path":")" + escaped + '"'));
 }
 
 TEST_F(Castway, SaysWhatIsMissingAndStillOpens) {
