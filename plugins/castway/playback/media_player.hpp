@@ -47,7 +47,8 @@ public:
     /// Held to 0..1. It outlasts the input.
     void set_volume(float volume);
 
-    /// Presents at most one frame, and notices the end. Call it once for each frame of the host.
+    /// Presents the newest frame that is due, and notices the end. Call it once for each frame of
+    /// the host.
     void update(double dt);
 
     PlayerState state() const { return state_; }
