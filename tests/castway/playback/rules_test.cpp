@@ -131,6 +131,20 @@ TEST(Timeline, BridgesAResetClockButKeepsARealGap) {
     EXPECT_EQ(placed(Track::Video, 159), 59);
 }
 
+TEST(Timeline, InAnyFormatBridgesAWildSoundStampButKeepsAPictureThatStands) {
+    Timeline timeline(0, /*may_jump=*/false);
+    const auto placed = [&](Track track, double time) {
+        return time + timeline.offset_for(track, time, 1);
+    };
+    EXPECT_EQ(placed(Track::Audio, 0), 0);
+    EXPECT_EQ(placed(Track::Audio, 100001), 1);
+    EXPECT_EQ(placed(Track::Audio, 100002), 2);
+    EXPECT_EQ(placed(Track::Audio, 3), 3);
+    EXPECT_EQ(placed(Track::Audio, 9), 9) << "a real gap in the sound";
+    EXPECT_EQ(placed(Track::Video, 0), 0);
+    EXPECT_EQ(placed(Track::Video, 60), 60) << "a still picture";
+}
+
 TEST(InputOptions, OnlyNetworkInputsGetTheNetworkOptions) {
     EXPECT_THAT(input_options({.url = "/music/http.mp4"}), testing::IsEmpty());
     for (const char* url : {"HTTPS://host/a.mp4", "/live/list.M3U8?x"}) {

@@ -109,6 +109,9 @@ const Recording kRecordings[] = {
     {"SoundShorterThanCanBeReadAhead", "a.mp4", {45, 0.5, "16x16"}},
     {"ShortVideo", "a.mp4", {0.5, 2}},
     {"LateSound", "a.mkv", {3, 1, "64x48", "-af asetpts=PTS+1.5/TB -c:a flac"}, 1.5},
+    {"WildSoundStamp",
+     "a.mkv",
+     {4, 4, "64x48", "-af 'asetpts=if(gte(T\\,1)\\,PTS+100000/TB\\,PTS)' -c:a flac"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clips, Recorded, testing::ValuesIn(kRecordings),
