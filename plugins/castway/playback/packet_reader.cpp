@@ -43,6 +43,7 @@ void PacketReader::seek(double seconds) {
     }
     seek_target_ = seconds;
     ended_ = false;
+    failure_.reset();
     changed_.notify_one();
 }
 
@@ -68,6 +69,11 @@ bool PacketReader::sound_is_missing() const {
     const std::lock_guard lock(mutex_);
     // Short of the bound itself, so that the answer does not flicker with each packet taken.
     return held_.audio.packets.empty() && fill(Track::Video) >= 0.5;
+}
+
+std::optional<int> PacketReader::failure() const {
+    const std::lock_guard lock(mutex_);
+    return failure_;
 }
 
 void PacketReader::run(const std::stop_token& stop) {
@@ -104,6 +110,9 @@ void PacketReader::read_one(const std::stop_token& stop) {
         return;  // it is from before the seek
     }
     ended_ = !track;
+    if (!track && track.error() != AVERROR_EOF && track.error() != AVERROR_EXIT) {
+        failure_ = track.error();
+    }
     // To a decoder, an empty packet would mean the end of the input.
     if (track && packet->size > 0) {
         held_[*track].bytes += packet->size;

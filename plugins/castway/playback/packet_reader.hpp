@@ -45,6 +45,9 @@ public:
     /// Whether so much video has come without any sound that there is no sense in waiting for it.
     bool sound_is_missing() const;
 
+    /// Why an input that is not live stopped before its end: FFmpeg's error. None after the end.
+    std::optional<int> failure() const;
+
 private:
     struct Held {
         bool wanted = false;
@@ -69,6 +72,7 @@ private:
     PerTrack<Held> held_;
     std::optional<double> seek_target_;
     bool ended_ = false;
+    std::optional<int> failure_;
 
     std::jthread thread_;
 };
