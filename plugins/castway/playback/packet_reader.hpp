@@ -42,7 +42,8 @@ public:
     /// True once after each break in the packets: the decoder must forget what it holds.
     bool take_restart(Track track);
 
-    /// Whether so much video has come without any sound that there is no sense in waiting for it.
+    /// Whether so much video has come without any sound, or for so long, that there is no sense in
+    /// waiting for it.
     bool sound_is_missing() const;
 
     /// Why an input that is not live stopped before its end: FFmpeg's error. None after the end.
@@ -73,6 +74,8 @@ private:
     std::optional<double> seek_target_;
     bool ended_ = false;
     std::optional<int> failure_;
+    /// When the last sound came, or the reading began.
+    std::chrono::steady_clock::time_point last_sound_;
 
     std::jthread thread_;
 };

@@ -136,6 +136,21 @@ TEST_F(Player, ThePictureKeepsUpWithTheSoundWhileTheHostDrawsNoFrames) {
     })) << "more video has piled up than can be held";
 }
 
+TEST_F(Player, SilenceMovesTheClockWhenTheSoundTrackSendsNothingWhileThePicturesCome) {
+    const std::string content = *read_file(clip("a.ts", {6, 0.1}));
+    std::atomic<bool> over = false;
+    const test::WebServer server([&](const httplib::Request&, httplib::Response& answer) {
+        answer.set_chunked_content_provider("video/mp2t", [&](auto, auto& sink) {
+            sink.write(content.data(), content.size() / 2);
+            std::ignore = test::wait_until([&] { return over.load(); });
+            return false;
+        });
+    });
+    ASSERT_TRUE(player.open({.url = server.url("/"), .network_timeout = 1h}));
+    EXPECT_TRUE(shows(60)) << "stuck at " << player.position() << " s";
+    over = true;
+}
+
 TEST_F(Player, TheSoundWaitsForAPictureThatIsSlowToDecode) {
     // Any decoder is slow for a device that plays each sample the moment it is written.
     static std::atomic<double> played;
