@@ -24,7 +24,7 @@ void PacketReader::start(bool with_video, bool with_audio) {
     if (thread_.joinable()) {
         return;
     }
-    last_sound_ = std::chrono::steady_clock::now();
+    arrived_.audio = std::chrono::steady_clock::now();
     held_.video.wanted = with_video;
     held_.audio.wanted = with_audio;
     for (const Track track : kTracks) {
@@ -45,7 +45,7 @@ void PacketReader::seek(double seconds) {
         held_[track] = {.wanted = held_[track].wanted, .restart = true};
     }
     seek_target_ = seconds;
-    last_sound_ = std::chrono::steady_clock::now();
+    arrived_.audio = std::chrono::steady_clock::now();
     ended_ = false;
     failure_.reset();
     changed_.notify_one();
@@ -72,9 +72,10 @@ bool PacketReader::take_restart(Track track) {
 bool PacketReader::sound_is_missing() const {
     const std::lock_guard lock(mutex_);
     // Short of the bound itself, so that the answer does not flicker with each packet taken.
-    const bool pictures_wait = fill(Track::Video) >= 0.5 ||
-                               (!held_.video.packets.empty() &&
-                                std::chrono::steady_clock::now() - last_sound_ >= kSoundPatience);
+    const bool pictures_wait =
+        fill(Track::Video) >= 0.5 ||
+        (arrived_.video > arrived_.audio &&
+         std::chrono::steady_clock::now() - arrived_.audio >= kSoundPatience);
     return held_.audio.packets.empty() && pictures_wait;
 }
 
@@ -124,9 +125,7 @@ void PacketReader::read_one(const std::stop_token& stop) {
     if (track && packet->size > 0) {
         held_[*track].bytes += packet->size;
         held_[*track].packets.push_back(std::move(packet));
-        if (*track == Track::Audio) {
-            last_sound_ = std::chrono::steady_clock::now();
-        }
+        arrived_[*track] = std::chrono::steady_clock::now();
     }
 }
 

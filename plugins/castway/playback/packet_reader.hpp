@@ -74,8 +74,8 @@ private:
     std::optional<double> seek_target_;
     bool ended_ = false;
     std::optional<int> failure_;
-    /// When the last sound came, or the reading began.
-    std::chrono::steady_clock::time_point last_sound_;
+    /// When each track's last packet came. For the sound, the start of reading counts as one.
+    PerTrack<std::chrono::steady_clock::time_point> arrived_;
 
     std::jthread thread_;
 };
