@@ -60,6 +60,8 @@ Expected<std::string, std::string> fetch_url(const std::string& url, const std::
          .headers = {{"Accept", "image/jpeg, image/png, image/gif, image/bmp, */*;q=0.1"}},
          .connect_timeout = 8s,
          .read_timeout = 10s,
+         .total_timeout = 20s,
+         .cancel = &cancel,
          .follow_redirects = true,
          .max_body_bytes = ArtworkLoader::kMaxBodyBytes,
          .ca_file = ca_file});

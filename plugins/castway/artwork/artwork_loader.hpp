@@ -20,7 +20,7 @@ struct ArtworkCompletion {
 };
 
 /// Downloads and decodes each image on a thread of its own. Every operation belongs to the frame
-/// thread. Cancelling does not interrupt a request, and destruction waits for those under way.
+/// thread. Cancelling gives up the requests under way at once, so destruction is prompt.
 class ArtworkLoader {
 public:
     static constexpr std::size_t kMaxDownloads = 4;

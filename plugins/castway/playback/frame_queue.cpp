@@ -1,5 +1,8 @@
 #include "castway/playback/frame_queue.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tindral::plugin {
 namespace {
 
@@ -36,14 +39,21 @@ void FrameQueue::drop_late(double position) {
 bool FrameQueue::present(double position, double lead, std::optional<MediaFrame>& shown) {
     drop_late(position);
     const std::lock_guard lock(mutex_);
-    if (frames_.empty() || frames_.front().pts > position + lead) {
+    const auto is_due = [&](const MediaFrame& frame) { return frame.pts <= position; };
+    // The newest frame whose time has come belongs on the screen, whatever the host missed: the
+    // older ones would keep the picture behind the sound. Before its time a frame is shown only
+    // when nothing else is due, so that the picture never runs a frame ahead.
+    const auto next = std::ranges::find_if_not(frames_, is_due);
+    if (next == frames_.begin() && (next == frames_.end() || next->pts > position + lead)) {
         return false;
     }
+    const auto chosen = next == frames_.begin() ? next : std::prev(next);
     if (shown) {
         spares_.push_back(*std::move(shown));
     }
-    shown = std::move(frames_.front());
-    frames_.pop_front();
+    shown = std::move(*chosen);
+    std::move(frames_.begin(), chosen, std::back_inserter(spares_));
+    frames_.erase(frames_.begin(), std::next(chosen));
     return true;
 }
 

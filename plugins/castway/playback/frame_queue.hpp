@@ -18,8 +18,9 @@ public:
 
     /// Drops the frames that are more than 0.1 s late at `position`.
     void drop_late(double position);
-    /// Does that too. Then moves the next frame into `shown`, if it is due within `lead` seconds,
-    /// and says whether it did.
+    /// Does that too. Then moves into `shown` the newest frame that is due at `position`, or else
+    /// the next one if it is due within `lead` seconds, discards the older ones, and says whether
+    /// it showed one.
     bool present(double position, double lead, std::optional<MediaFrame>& shown);
 
     /// At 8 frames. A live input may queue up to 180, as long as they stay within 128 MiB.

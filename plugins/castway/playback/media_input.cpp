@@ -73,6 +73,7 @@ bool MediaInput::open(const MediaOpenRequest& request) {
         return false;
     }
     return_to_passed_samples(*format_);
+    has_stated_length_ = format_->pb != nullptr && avio_size(format_->pb) >= 0;
     if (avformat_find_stream_info(format_.get(), nullptr) < 0) {
         player_log("Failed to find stream info");
         return false;
@@ -150,7 +151,7 @@ Expected<Track, int> MediaInput::read(AVPacket& packet) {
     while (!abort_io_) {
         av_packet_unref(&packet);
         if (const int error = av_read_frame(format_.get(), &packet); error < 0) {
-            return unexpected(error);
+            return unexpected(why_reading_stopped(error));
         }
         const bool damaged = is_live_ && (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
         for (const Track track : kTracks) {
@@ -161,6 +162,20 @@ Expected<Track, int> MediaInput::read(AVPacket& packet) {
         }
     }
     return unexpected(AVERROR_EXIT);
+}
+
+int MediaInput::why_reading_stopped(int error) const {
+    const AVIOContext* source = format_->pb;
+    if (source == nullptr) {
+        return error;
+    }
+    // Some demuxers take any failure of the source for its end.
+    if (error == AVERROR_EOF && source->error < 0) {
+        error = source->error;
+    }
+    // Without a stated length, a download ends when the server closes the connection, which FFmpeg
+    // takes for a failure.
+    return error == AVERROR(EIO) && !has_stated_length_ ? AVERROR_EOF : error;
 }
 
 void MediaInput::retime(AVPacket& packet, Track track) {

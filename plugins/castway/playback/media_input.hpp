@@ -34,7 +34,8 @@ public:
     /// Stops fetching the track.
     void drop(Track track);
 
-    /// The next packet of a chosen track, timed from the start of playback, or FFmpeg's error.
+    /// The next packet of a chosen track, timed from the start of playback, or FFmpeg's error:
+    /// AVERROR_EOF only at the end of the input, AVERROR_EXIT once aborted.
     Expected<Track, int> read(AVPacket& packet);
     /// To the last key frame before `seconds`. On failure the input stays where it is.
     void seek(double seconds);
@@ -45,12 +46,14 @@ private:
     void choose_streams();
     std::optional<double> earliest_start() const;
     void retime(AVPacket& packet, Track track);
+    int why_reading_stopped(int error) const;
 
     std::atomic<bool> abort_io_ = false;
     av::Input format_;
     PerTrack<AVStream*> streams_;
     Timeline timeline_;
     bool is_live_ = false;
+    bool has_stated_length_ = false;
     double duration_ = 0;
     double frame_duration_ = 1.0 / 30;
 };

@@ -110,6 +110,7 @@ bool MediaPlayer::open(const MediaOpenRequest& request) {
 }
 
 void MediaPlayer::close() {
+    failure_.clear();
     if (opening_) {
         opening_->input.abort();
         opening_.reset();
@@ -119,6 +120,7 @@ void MediaPlayer::close() {
 }
 
 void MediaPlayer::play() {
+    failure_.clear();
     if (!is_open() || state_ == PlayerState::Playing ||
         (state_ == PlayerState::Stopped && !start())) {
         return;
@@ -190,6 +192,10 @@ void MediaPlayer::update(double dt) {
         ++presented_frames_;
     } else if (media_->has_ended()) {
         state_ = PlayerState::Stopped;
+        if (const auto error = media_->reader.failure()) {
+            failure_ = av::error_text(*error);
+            player_log("Input failed before its end: " + failure_);
+        }
     }
 }
 

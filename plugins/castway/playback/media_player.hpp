@@ -47,10 +47,14 @@ public:
     /// Held to 0..1. It outlasts the input.
     void set_volume(float volume);
 
-    /// Presents at most one frame, and notices the end. Call it once for each frame of the host.
+    /// Presents the newest frame that is due, and notices the end. Call it once for each frame of
+    /// the host.
     void update(double dt);
 
     PlayerState state() const { return state_; }
+    /// Why the player stopped before the end of its input, in FFmpeg's words; empty after the end
+    /// and while it plays. An input that is live has no end and is read again instead.
+    const std::string& failure() const { return failure_; }
     bool is_open() const { return media_ != nullptr; }
     bool has_video() const;
     bool has_audio() const;
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<Media> opening_;
     std::unique_ptr<Media> media_;
     PlayerState state_ = PlayerState::Stopped;
+    std::string failure_;
     float volume_ = 1;
     std::uint64_t presented_frames_ = 0;
 };

@@ -15,6 +15,8 @@ constexpr std::size_t kEnoughPackets = 64;
 /// Twenty seconds of video at 60 frames a second, and about three minutes of sound.
 constexpr PerTrack<double> kMaxPackets{.video = 1200, .audio = 8192};
 constexpr double kMaxBytes = 64 << 20;
+/// A track that sends nothing for this long while the pictures come has stopped for a while.
+constexpr std::chrono::seconds kSoundPatience{2};
 
 }  // namespace
 
@@ -22,6 +24,7 @@ void PacketReader::start(bool with_video, bool with_audio) {
     if (thread_.joinable()) {
         return;
     }
+    arrived_.audio = std::chrono::steady_clock::now();
     held_.video.wanted = with_video;
     held_.audio.wanted = with_audio;
     for (const Track track : kTracks) {
@@ -42,7 +45,9 @@ void PacketReader::seek(double seconds) {
         held_[track] = {.wanted = held_[track].wanted, .restart = true};
     }
     seek_target_ = seconds;
+    arrived_.audio = std::chrono::steady_clock::now();
     ended_ = false;
+    failure_.reset();
     changed_.notify_one();
 }
 
@@ -67,7 +72,16 @@ bool PacketReader::take_restart(Track track) {
 bool PacketReader::sound_is_missing() const {
     const std::lock_guard lock(mutex_);
     // Short of the bound itself, so that the answer does not flicker with each packet taken.
-    return held_.audio.packets.empty() && fill(Track::Video) >= 0.5;
+    const bool pictures_wait =
+        fill(Track::Video) >= 0.5 ||
+        (arrived_.video > arrived_.audio &&
+         std::chrono::steady_clock::now() - arrived_.audio >= kSoundPatience);
+    return held_.audio.packets.empty() && pictures_wait;
+}
+
+std::optional<int> PacketReader::failure() const {
+    const std::lock_guard lock(mutex_);
+    return failure_;
 }
 
 void PacketReader::run(const std::stop_token& stop) {
@@ -104,10 +118,14 @@ void PacketReader::read_one(const std::stop_token& stop) {
         return;  // it is from before the seek
     }
     ended_ = !track;
+    if (!track && track.error() != AVERROR_EOF && track.error() != AVERROR_EXIT) {
+        failure_ = track.error();
+    }
     // To a decoder, an empty packet would mean the end of the input.
     if (track && packet->size > 0) {
         held_[*track].bytes += packet->size;
         held_[*track].packets.push_back(std::move(packet));
+        arrived_[*track] = std::chrono::steady_clock::now();
     }
 }
 

@@ -42,8 +42,12 @@ public:
     /// True once after each break in the packets: the decoder must forget what it holds.
     bool take_restart(Track track);
 
-    /// Whether so much video has come without any sound that there is no sense in waiting for it.
+    /// Whether so much video has come without any sound, or for so long, that there is no sense in
+    /// waiting for it.
     bool sound_is_missing() const;
+
+    /// Why an input that is not live stopped before its end: FFmpeg's error. None after the end.
+    std::optional<int> failure() const;
 
 private:
     struct Held {
@@ -69,6 +73,9 @@ private:
     PerTrack<Held> held_;
     std::optional<double> seek_target_;
     bool ended_ = false;
+    std::optional<int> failure_;
+    /// When each track's last packet came. For the sound, the start of reading counts as one.
+    PerTrack<std::chrono::steady_clock::time_point> arrived_;
 
     std::jthread thread_;
 };

@@ -167,6 +167,11 @@ void StreamSession::advance_player(double dt) {
     }
     if (state_ == Refreshing) {
         host_.log_info(line("Playback ended during refresh, waiting for resolve"));
+    } else if (const std::string& failure = player_.failure(); !failure.empty()) {
+        // Cut off, for instance by a server that then refuses to go on: a failure, not the end.
+        host_.log_error(line("Playback failed: %s", failure.c_str()));
+        fail(StreamErrorCategory::Network, "Playback interrupted — the stream could not be read");
+        schedule_retry(StreamErrorCategory::Network);
     } else {
         state_ = Stopped;
         host_.log_info(line("Playback ended (end of stream)"));

@@ -25,7 +25,7 @@ public:
 private:
     std::optional<double> origin_;
     bool may_jump_ = false;
-    double jumps_ = 0;
+    PerTrack<double> jumps_;
     PerTrack<std::optional<double>> expected_;
 };
 

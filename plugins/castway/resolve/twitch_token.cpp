@@ -16,6 +16,8 @@ Expected<std::string, std::string> request_token(const Endpoints& endpoints,
         .path = "/oauth2/token",
         .form = "client_id=" + url_encode(client_id) +
                 "&client_secret=" + url_encode(client_secret) + "&grant_type=client_credentials",
+        // The host's frame waits for it.
+        .total_timeout = std::chrono::seconds(15),
         .ca_file = endpoints.ca_file,
     });
     if (!response) {

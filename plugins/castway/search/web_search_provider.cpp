@@ -40,6 +40,7 @@ Expected<SearchPage, SearchError> WebSearchProvider::fetch_page(HttpRequest requ
     request.connect_timeout = 10s;
     request.read_timeout = 15s;
     request.write_timeout = 10s;
+    request.cancel = cancel;
     request.ca_file = endpoints_.ca_file;
     const auto response = send_http_request(request);
     if (is_cancelled(cancel)) {

@@ -1,9 +1,16 @@
 #include "castway/workers/http_client.hpp"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <sys/socket.h>
 
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
+#include <vector>
 
+#include "base/unique_fd.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::castway {
@@ -31,6 +38,62 @@ public:
 private:
     sigset_t sigpipe_{};
     sigset_t previous_{};
+};
+
+/// Gives up a request that has been cancelled or has run out of time, wherever it waits: shutting a
+/// socket down wakes every call that blocks on it. It keeps duplicates of the library's sockets, so
+/// it never touches a number that the library has closed and the system has handed out again.
+class Watchdog {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Watchdog(const CancelFlag* cancel, Clock::time_point deadline)
+        : cancel_(cancel),
+          deadline_(deadline),
+          thread_([this](const std::stop_token& stop) { watch_over(stop); }) {}
+
+    /// For each connection, from the thread that makes the request.
+    void guard(int socket) {
+        const std::lock_guard lock(mutex_);
+        UniqueFd& copy = sockets_.emplace_back(fcntl(socket, F_DUPFD_CLOEXEC, 0));
+        if (reason_ != nullptr && copy) {
+            shutdown(copy.get(), SHUT_RDWR);
+        }
+    }
+
+    /// Null while the request may go on.
+    const char* reason() const {
+        const std::lock_guard lock(mutex_);
+        return reason_;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kPollInterval{50};
+
+    void watch_over(const std::stop_token& stop) {
+        std::unique_lock lock(mutex_);
+        while (!stop.stop_requested()) {
+            // Woken early only when the request has ended.
+            wake_.wait_for(lock, stop, kPollInterval, [] { return false; });
+            reason_ = is_cancelled(cancel_)       ? "Cancelled"
+                      : Clock::now() >= deadline_ ? "Timed out"
+                                                  : nullptr;
+            if (reason_ != nullptr) {
+                for (const UniqueFd& socket : sockets_) {
+                    shutdown(socket.get(), SHUT_RDWR);
+                }
+                return;
+            }
+        }
+    }
+
+    const CancelFlag* cancel_;
+    const Clock::time_point deadline_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::vector<UniqueFd> sockets_;
+    const char* reason_ = nullptr;
+    std::jthread thread_;  // last, so that it ends before the rest goes
 };
 
 void configure(httplib::Client& client, const HttpRequest& request) {
@@ -63,15 +126,21 @@ Outcome exchange(const HttpRequest& request) {
         return unexpected("Invalid address");
     }
     configure(client, request);
+    Watchdog watchdog(request.cancel, Watchdog::Clock::now() + request.total_timeout);
+    // The library hands this on to the clients that follow redirects.
+    client.set_socket_options([&](auto socket) { watchdog.guard(socket); });
 
     std::string body;
     bool too_large = false;
     httplib::Request message = to_message(request);
     message.content_receiver = [&](const char* bytes, std::size_t count, auto, auto) {
         too_large = body.append(bytes, count).size() > request.max_body_bytes;
-        return !too_large;
+        return !too_large && !is_cancelled(request.cancel);
     };
     const httplib::Result result = client.send(message);
+    if (const char* reason = watchdog.reason(); reason != nullptr || is_cancelled(request.cancel)) {
+        return unexpected(reason != nullptr ? reason : "Cancelled");
+    }
     if (!result) {
         return unexpected(too_large ? "Response too large" : httplib::to_string(result.error()));
     }

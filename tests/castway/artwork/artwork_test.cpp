@@ -5,6 +5,7 @@
 #include "castway/artwork/artwork_loader.hpp"
 #include "castway/search/completions.hpp"
 #include "castway/workers/concurrent_queue.hpp"
+#include "castway/workers/trickling_server.hpp"
 #include "support/web_server.hpp"
 
 namespace tindral::plugin::castway {
@@ -105,6 +106,26 @@ TEST_F(Artwork, EachFailureIsACompletionAndOneWarning) {
         EXPECT_FALSE(download(url).ok) << url;
         EXPECT_THAT(take_log(), ElementsAre("Artwork " + warning));
     }
+}
+
+TEST_F(Artwork, ADownloadThatTricklesIsGivenUpAtOnceOnCancelAndAtDestruction) {
+    using Clock = std::chrono::steady_clock;
+    const test::TricklingServer trickling;
+    ASSERT_TRUE(loader.request(trickling.url("/moved")));
+    ASSERT_TRUE(test::wait_until([&] { return trickling.request_count() == 2; }));
+    auto cancelled_at = Clock::now();
+    loader.cancel_all();
+    EXPECT_FALSE(wait_for(1).at(0).ok);
+    EXPECT_LT(Clock::now() - cancelled_at, std::chrono::seconds(1));
+    EXPECT_THAT(take_log(), ElementsAre("Artwork fetch failed: Cancelled"));
+
+    {
+        ArtworkLoader quitting({}, {});
+        ASSERT_TRUE(quitting.request(trickling.url("/")));
+        ASSERT_TRUE(test::wait_until([&] { return trickling.request_count() == 3; }));
+        cancelled_at = Clock::now();
+    }
+    EXPECT_LT(Clock::now() - cancelled_at, std::chrono::seconds(2));
 }
 
 TEST_F(Artwork, FourDownloadsRunAtATimeAndARefusedOneCanBeAskedForAgain) {

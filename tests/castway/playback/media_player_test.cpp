@@ -136,6 +136,21 @@ TEST_F(Player, ThePictureKeepsUpWithTheSoundWhileTheHostDrawsNoFrames) {
     })) << "more video has piled up than can be held";
 }
 
+TEST_F(Player, SilenceMovesTheClockWhenTheSoundTrackSendsNothingWhileThePicturesCome) {
+    const std::string content = *read_file(clip("a.ts", {6, 0.1}));
+    std::atomic<bool> over = false;
+    const test::WebServer server([&](const httplib::Request&, httplib::Response& answer) {
+        answer.set_chunked_content_provider("video/mp2t", [&](auto, auto& sink) {
+            sink.write(content.data(), content.size() / 2);
+            std::ignore = test::wait_until([&] { return over.load(); });
+            return false;
+        });
+    });
+    ASSERT_TRUE(player.open({.url = server.url("/"), .network_timeout = 1h}));
+    EXPECT_TRUE(shows(60)) << "stuck at " << player.position() << " s";
+    over = true;
+}
+
 TEST_F(Player, TheSoundWaitsForAPictureThatIsSlowToDecode) {
     // Any decoder is slow for a device that plays each sample the moment it is written.
     static std::atomic<double> played;
@@ -260,6 +275,7 @@ TEST_F(Player, AFileOfUnstatedLengthPlaysOnce) {
     ASSERT_TRUE(player.open(server.url("/")));
     EXPECT_TRUE(plays_to_the_end());
     EXPECT_NEAR(player.position(), 1, 0.1);
+    EXPECT_EQ(player.failure(), "") << "an end, not a failure";
 }
 
 TEST_F(Player, WaitsForALivePlaylistThatIsGoneWithoutBesiegingTheServer) {
@@ -275,13 +291,19 @@ TEST_F(Player, WaitsForALivePlaylistThatIsGoneWithoutBesiegingTheServer) {
     EXPECT_EQ(player.state(), PlayerState::Playing);
 }
 
-/// Sends the first half of a clip and then goes silent or hangs up, as it does on later requests.
+/// Sends the first half of a clip and then goes silent or hangs up, as it does on later requests
+/// unless it refuses them.
 class FailingServer : public Player {
 protected:
     void TearDown() override { stalling = false; }
 
     void serve(const httplib::Request&, httplib::Response& answer) {
-        const std::size_t amount = first_request.exchange(false) ? content.size() / 2 : 0;
+        const bool first = first_request.exchange(false);
+        if (!first && refusal != 0) {
+            answer.status = refusal;
+            return;
+        }
+        const std::size_t amount = first ? content.size() / 2 : 0;
         answer.set_content_provider(content.size(), "video/mp4", [=, this](auto, auto, auto& sink) {
             sink.write(content.data(), amount);
             std::ignore = test::wait_until([&] { return !stalling; });
@@ -292,20 +314,30 @@ protected:
     const std::string content = *read_file(clip("a.mp4", {4, 4, "64x48", "-movflags faststart"}));
     std::atomic<bool> stalling = true;
     std::atomic<bool> first_request = true;
+    std::atomic<int> refusal = 0;
     test::WebServer server{std::bind_front(&FailingServer::serve, this)};
 };
 
-TEST_F(FailingServer, ADroppedConnectionEndsTheStream) {
+TEST_F(FailingServer, ARecordingCutOffByADroppedConnectionOrARefusalFailsAfterWhatCame) {
     stalling = false;
-    ASSERT_TRUE(player.open(server.url("/")));
-    EXPECT_TRUE(plays_to_the_end(30));
-    EXPECT_LT(player.position(), 3);
+    for (const int answer : {0, 503}) {
+        refusal = answer;
+        first_request = true;
+        ASSERT_TRUE(player.open(server.url("/")));
+        EXPECT_TRUE(plays_to_the_end(30));
+        EXPECT_GT(player.frame_serial(), 0U);
+        EXPECT_LT(player.position(), 2.5);
+        EXPECT_THAT(player.failure(), testing::Not(testing::IsEmpty())) << answer;
+        player.close();
+        EXPECT_EQ(player.failure(), "");
+    }
 }
 
-TEST_F(FailingServer, AStallEndsTheStreamOrFailsToOpen) {
+TEST_F(FailingServer, AStallFailsTheStreamOrItsOpening) {
     const MediaOpenRequest request{.url = server.url("/"), .network_timeout = 500ms};
     ASSERT_TRUE(player.open(request));
     EXPECT_TRUE(plays_to_the_end(30));
+    EXPECT_THAT(player.failure(), testing::Not(testing::IsEmpty()));
     EXPECT_FALSE(player.open(request));
 }
 

@@ -41,17 +41,64 @@ TEST(VariantChoice, FollowsThePolicyAndNeverTakesASilentOrEmptyVariant) {
     }
 }
 
-TEST(FrameQueue, DropsWhatIsLateAndPresentsOneDueFrameACall) {
+TEST(FrameQueue, ShowsTheNewestDueFrameSoThatThePictureIsInStepAfterEveryStall) {
+    // The host misses a frame now and then, and once in a while hangs for a moment.
+    const auto frame_time = [](int host_rate, int frame) {
+        const bool misses = frame % 40 == 20;
+        const bool hangs = frame % 120 == 100;
+        return (hangs ? 0.3 : 0) + (misses ? 2.0 : 1.0) / host_rate;
+    };
+    for (const int host_rate : {30, 60, 144}) {
+        for (const int video_rate : {24, 30, 60}) {
+            SCOPED_TRACE(testing::Message() << host_rate << " Hz, " << video_rate << " fps");
+            const double period = 1.0 / video_rate;
+            FrameQueue frames;
+            int decoded = 0;
+            double clock = 0;
+            // As the decode thread does, which runs on while the host is stalled.
+            const auto decode_until = [&](double until) {
+                do {
+                    clock = std::min(clock + 0.004, until);
+                    frames.drop_late(clock);
+                    while (!frames.is_full(false)) {
+                        frames.push({.rgba = {1}, .pts = decoded++ * period});
+                    }
+                } while (clock < until);
+            };
+            std::optional<MediaFrame> shown;
+            double last_shown = -period;
+            double dt = 0;
+            for (int frame = 0; frame < 400; ++frame) {
+                decode_until(clock + dt);
+                frames.present(clock, period, shown);
+                ASSERT_TRUE(shown);
+                ASSERT_NEAR(shown->pts, clock, period * 1.001) << "at " << clock << " s";
+                if (host_rate >= video_rate && dt < 1.5 / host_rate) {
+                    EXPECT_LE(shown->pts - last_shown, period * 1.01) << "skipped at " << clock;
+                }
+                last_shown = shown->pts;
+                dt = frame_time(host_rate, frame);
+            }
+        }
+    }
     FrameQueue frames;
-    for (const double pts : {0.7, 0.85, 0.95, 1.02, 1.05}) {
+    frames.push({.rgba = {1}, .pts = 0});
+    frames.push({.rgba = {1}, .pts = 0.04});
+    std::optional<MediaFrame> shown;
+    ASSERT_TRUE(frames.present(0.05, 0.04, shown));
+    EXPECT_FALSE(frames.take_spare().rgba.empty()) << "used memory comes round again";
+}
+
+TEST(FrameQueue, ShowsAFrameAheadOfTheClockOnlyWhenNoneIsDue) {
+    FrameQueue frames;
+    for (const double pts : {0.98, 1.01, 1.02, 1.05}) {
         frames.push({.rgba = {1}, .pts = pts});
     }
     std::vector<double> presented;
     for (std::optional<MediaFrame> shown; frames.present(1, 0.03, shown);) {
         presented.push_back(shown->pts);
     }
-    EXPECT_THAT(presented, testing::ElementsAre(0.95, 1.02));
-    EXPECT_FALSE(frames.take_spare().rgba.empty()) << "used memory comes round again";
+    EXPECT_THAT(presented, testing::ElementsAre(0.98, 1.01, 1.02));
 }
 
 TEST(FrameQueue, HoldsMoreOfALiveInputButNotMoreThanMemoryAllows) {
@@ -82,6 +129,20 @@ TEST(Timeline, BridgesAResetClockButKeepsARealGap) {
 
     EXPECT_EQ(timeline.seek(60), 160);
     EXPECT_EQ(placed(Track::Video, 159), 59);
+}
+
+TEST(Timeline, InAnyFormatBridgesAWildSoundStampButKeepsAPictureThatStands) {
+    Timeline timeline(0, /*may_jump=*/false);
+    const auto placed = [&](Track track, double time) {
+        return time + timeline.offset_for(track, time, 1);
+    };
+    EXPECT_EQ(placed(Track::Audio, 0), 0);
+    EXPECT_EQ(placed(Track::Audio, 100001), 1);
+    EXPECT_EQ(placed(Track::Audio, 100002), 2);
+    EXPECT_EQ(placed(Track::Audio, 3), 3);
+    EXPECT_EQ(placed(Track::Audio, 9), 9) << "a real gap in the sound";
+    EXPECT_EQ(placed(Track::Video, 0), 0);
+    EXPECT_EQ(placed(Track::Video, 60), 60) << "a still picture";
 }
 
 TEST(InputOptions, OnlyNetworkInputsGetTheNetworkOptions) {

@@ -20,7 +20,10 @@ const std::string kHls = "-g 30 -sc_threshold 0 -hls_time 1 -hls_list_size 0";
 class Streaming : public testing::Test {
 protected:
     /// Below /stream/ the files come in one piece, whatever range is asked for.
-    void serve(const httplib::Request& request, httplib::Response& answer) const {
+    void serve(const httplib::Request& request, httplib::Response& answer) {
+        if (request.path.starts_with("/cut/")) {
+            return cut_off(request, answer);
+        }
         if (!request.path.starts_with("/stream/")) {
             return test::serve_folder(dir.path())(request, answer);
         }
@@ -31,6 +34,20 @@ protected:
                 sink.done();
                 return true;
             });
+    }
+
+    /// Sends a third of the file, and answers a request to go on from there with 503.
+    void cut_off(const httplib::Request& request, httplib::Response& answer) {
+        if (!request.ranges.empty() && request.ranges[0].first > 0) {
+            ++refused;
+            answer.status = 503;
+            return;
+        }
+        const std::string content = *read_file(dir / request.path.substr(1));
+        answer.set_content_provider(content.size(), "video/mp4", [=](auto, auto, auto& sink) {
+            sink.write(content.data(), content.size() / 3);
+            return false;
+        });
     }
 
     void start(const std::string& file) {
@@ -61,6 +78,7 @@ protected:
     }
 
     test::TempDir dir;
+    std::atomic<int> refused = 0;
     test::WebServer server{std::bind_front(&Streaming::serve, this)};
     test::TestHost host;
     YtDlpResolver resolver{"yt-dlp", {}};
@@ -109,10 +127,25 @@ const Recording kRecordings[] = {
     {"SoundShorterThanCanBeReadAhead", "a.mp4", {45, 0.5, "16x16"}},
     {"ShortVideo", "a.mp4", {0.5, 2}},
     {"LateSound", "a.mkv", {3, 1, "64x48", "-af asetpts=PTS+1.5/TB -c:a flac"}, 1.5},
+    {"WildSoundStamp",
+     "a.mkv",
+     {4, 4, "64x48", "-af 'asetpts=if(gte(T\\,1)\\,PTS+100000/TB\\,PTS)' -c:a flac"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clips, Recorded, testing::ValuesIn(kRecordings),
                          [](const auto& row) { return row.param.name; });
+
+TEST_F(Streaming, ARecordingCutOffByItsServerIsAFailureThatIsRetriedNotAnEnd) {
+    test::make_clip(dir / "cut/a.mp4", {4, 4, "64x48", "-movflags faststart"});
+    ASSERT_NO_FATAL_FAILURE(start("cut/a.mp4"));
+    ASSERT_TRUE(audience.watch_until([&] { return session.state() != SessionState::Playing; }, 30));
+    EXPECT_EQ(session.state(), SessionState::Error);
+    EXPECT_EQ(session.last_error().message, "Playback interrupted — the stream could not be read");
+    EXPECT_GT(session.next_retry_seconds_remaining(), 0);
+    EXPECT_LT(session.playback_position(), 3);
+    EXPECT_FALSE(host.log.contains("Playback ended (end of stream)"));
+    EXPECT_GT(refused, 0) << "the player asked to go on";
+}
 
 TEST_F(Streaming, GoesOnAcrossAChangeOfSizeSampleRateAndClock) {
     const std::string joinable = "-c:v h264 -c:a aac -mpegts_flags initial_discontinuity";

@@ -1,7 +1,5 @@
 #include <sys/wait.h>
 
-#include <thread>
-
 #include "castway/plugin/player_fixture.hpp"
 #include "sdk/text.hpp"
 #include "support/gl_context.hpp"
@@ -58,13 +56,11 @@ TEST_F(Shutdown, AmidASearchADownloadAndPlaybackLeavesNothingBehind) {
     paste(site.page_url("hang"));
     ASSERT_TRUE(until([&] { return site.hanging_runs().size() == 2; }));
 
-    // A download is not interrupted, so this one must end once the searches have been stopped.
-    std::jthread server_wakes([&] {
-        EXPECT_TRUE(test::wait_until([&] { return kill(site.hanging_runs().front(), 0) != 0; }));
-        site.release_pictures();
-    });
+    // The picture is still on its way, and yt-dlp is hanging.
+    const auto quitting = std::chrono::steady_clock::now();
     host.stop(*plugin);
-    server_wakes.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - quitting, std::chrono::seconds(2));
+    site.release_pictures();
 
     EXPECT_TRUE(host.log.contains("Artwork fetch failed: Cancelled"));
     EXPECT_TRUE(test::wait_until([&] { return thread_count() == threads; }))

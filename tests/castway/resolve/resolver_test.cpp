@@ -39,27 +39,36 @@ TEST_F(Resolver, PassesTheUrlAsNoOptionAndKeepsTheBrowserOutOfTheLog) {
     EXPECT_THAT(log, HasSubstr("--cookies-from-browser <redacted> --extractor-args"));
 }
 
-TEST_F(Resolver, TurnsEachFailureIntoACategory) {
+TEST_F(Resolver, TurnsEachFailureIntoACategoryAndAMessageForTheUser) {
     const struct {
         std::string script;
         StreamErrorCategory category;
+        const char* message;
+        const char* detail;
         bool retryable;
         int exit_code;
     } cases[] = {
-        {"echo 'HTTP Error 429: Sign in first' >&2; exit 1", AuthenticationRequired, true, 1},
-        {"echo 'Unable to download: HTTP Error 429' >&2; exit 1", RateLimited, true, 1},
-        {"echo 'Unable to download: Video unavailable' >&2; exit 2", UnsupportedUrl, false, 2},
-        {"echo '<urlopen error>' >&2; exit 1", Network, true, 1},
-        {"kill -9 $$", ResolveFailed, false, -1},
-        {"echo not json", ResolveFailed, false, -1},
+        {"echo 'HTTP Error 429: Sign in first' >&2; exit 1", AuthenticationRequired,
+         "Authentication required — try enabling browser cookies", "Process exited with code 1",
+         true, 1},
+        {"echo 'Unable to download: HTTP Error 429' >&2; exit 1", RateLimited,
+         "Rate limited by server — try again later", "Process exited with code 1", true, 1},
+        {"echo 'Unable to download: Video unavailable' >&2; exit 2", UnsupportedUrl,
+         "URL not supported or video unavailable", "Process exited with code 2", false, 2},
+        {"echo '<urlopen error>' >&2; exit 1", Network, "Network error — check your connection",
+         "Process exited with code 1", true, 1},
+        {"kill -9 $$", ResolveFailed, "Failed to resolve URL", "Process terminated abnormally",
+         false, -1},
+        {"echo not json", ResolveFailed, "Failed to parse yt-dlp output as JSON",
+         "json::parse returned discarded", false, -1},
     };
-    for (const auto& [script, category, retryable, exit_code] : cases) {
+    for (const auto& [script, category, message, detail, retryable, exit_code] : cases) {
         YtDlpResolver resolver = scripted("head -c 2000 /dev/zero >&2; " + script);
         resolver.resolve({"url"}, 1, 1);
         const ResolveCompletion done = next_completion(resolver);
         EXPECT_TRUE(done.is_error) << script;
-        EXPECT_THAT(done.error, testing::FieldsAre(category, testing::Ne(""), testing::Ne(""),
-                                                   testing::SizeIs(500), exit_code, retryable))
+        EXPECT_THAT(done.error, testing::FieldsAre(category, message, detail, testing::SizeIs(500),
+                                                   exit_code, retryable))
             << script;
     }
 }

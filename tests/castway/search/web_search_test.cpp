@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 
+#include "castway/search/search_manager.hpp"
 #include "castway/search/search_outcome.hpp"
 #include "castway/search/soundcloud_search_provider.hpp"
 #include "castway/search/twitch_search_provider.hpp"
 #include "castway/search/youtube_search_provider.hpp"
+#include "castway/workers/trickling_server.hpp"
 #include "support/web_server.hpp"
 
 namespace tindral::plugin::castway {
@@ -216,6 +218,21 @@ TEST_F(WebSearch, CancellingDropsAnAnswerUnderWayAndPreventsTheNextRequest) {
                   "Twitch|Search cancelled|");
         EXPECT_EQ(cancelling.requests().size(), 1U);
     }
+}
+
+TEST(WebSearchShutdown, DoesNotWaitForAServiceThatTrickles) {
+    const test::CertificateAuthority authority;
+    const test::TricklingServer trickling(&authority);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        SearchManager manager({});
+        manager.register_provider(std::make_unique<TwitchSearchProvider>(
+            Endpoints{.twitch_api = trickling.origin(), .ca_file = authority.ca_file()}, "id",
+            "token"));
+        manager.search(SearchProviderKind::Twitch, kQuery, "", 1, 1);
+        ASSERT_TRUE(test::wait_until([&] { return trickling.request_count() == 1; }));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
+#include "castway/workers/trickling_server.hpp"
 #include "support/web_server.hpp"
 
 namespace tindral::plugin::castway {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(HttpClient, TalksOnlyToAServerThatATrustedAuthorityVouchesFor) {
     const test::CertificateAuthority authority;
@@ -41,6 +46,36 @@ TEST(HttpClient, FollowsARedirectOnlyWhenAsked) {
     const auto response = send_http_request(request);
     ASSERT_TRUE(response) << response.error();
     EXPECT_EQ(response->body, "there");
+}
+
+TEST(HttpClient, GivesUpAServerThatTricklesAtTheDeadlineAndAtOnceWhenCancelled) {
+    const test::CertificateAuthority authority;
+    const test::TricklingServer server(&authority);
+    const auto outcome = [&](const HttpRequest& request) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto response = send_http_request(request);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << request.path;
+        return response ? "" : response.error();
+    };
+    for (const char* path : {"/", "/moved"}) {
+        HttpRequest request{.origin = server.origin(),
+                            .path = path,
+                            .total_timeout = 500ms,
+                            .follow_redirects = true,
+                            .ca_file = authority.ca_file()};
+        EXPECT_EQ(outcome(request), "Timed out");
+
+        CancelFlag cancel = false;
+        request.total_timeout = 1h;
+        request.cancel = &cancel;
+        const std::size_t asked_before = server.request_count();
+        const std::jthread user([&] {
+            EXPECT_TRUE(test::wait_until([&] { return server.request_count() > asked_before; }));
+            std::this_thread::sleep_for(100ms);  // into the answer, or past the redirect
+            cancel = true;
+        });
+        EXPECT_EQ(outcome(request), "Cancelled");
+    }
 }
 
 TEST(HttpClient, RefusesAnOversizedBodyAndBadAddresses) {
