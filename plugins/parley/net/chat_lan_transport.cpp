@@ -124,7 +124,10 @@ void LanTransport::tick(Seconds dt) {
 }
 
 void LanTransport::on_session_established(const RemoteDevice& peer) {
-    policies_[peer.node_id] = {.backoff = kFirstBackoff};
+    ConnectionPolicy& policy = policies_[peer.node_id];
+    policy.backoff = kFirstBackoff;
+    policy.failed_dials = 0;
+    policy.dialling = false;
     // This may replace a session, and what was under way on that one is gone.
     repeat_recent_posts(peer.node_id);
     abort_transfers_with(peer.node_id);

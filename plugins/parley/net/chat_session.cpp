@@ -89,12 +89,13 @@ bool ChatSessionManager::can_connect() const {
     return sessions_.size() < kMaxSessions && handshake_count(/*inbound=*/false) < kMaxHandshakes;
 }
 
-void ChatSessionManager::connect_to(const std::string& address, std::uint16_t port, NodeId node) {
+void ChatSessionManager::connect_to(const std::string& address, std::uint16_t port, NodeId node,
+                                    bool quiet) {
     if (has_session(node) || !can_connect()) {
         return;
     }
     if (UniqueFd socket = net::start_connecting(address, port)) {
-        add_session(SessionKey::of(node), std::move(socket), address, port);
+        add_session(SessionKey::of(node), std::move(socket), address, port, quiet);
     }
 }
 
@@ -113,7 +114,7 @@ void ChatSessionManager::accept_inbound() {
 }
 
 void ChatSessionManager::add_session(SessionKey key, UniqueFd socket, const std::string& address,
-                                     std::uint16_t port) {
+                                     std::uint16_t port, bool quiet) {
     const bool inbound = key.temporary;
     const auto session = std::make_shared<PeerSession>(
         PeerSession{.key = key,
@@ -123,6 +124,7 @@ void ChatSessionManager::add_session(SessionKey key, UniqueFd socket, const std:
                     .state = inbound ? awaiting_hello : connecting,
                     .handshake = Handshake(),
                     .peer{.node_id = inbound ? NodeId::None : NodeId{key.value}},
+                    .quiet = quiet,
                     .created = clock_,
                     .last_tx = clock_,
                     .last_rx = clock_});
@@ -287,6 +289,9 @@ void ChatSessionManager::write_sockets() {
 }
 
 void ChatSessionManager::sess_log(const PeerSession& session, const std::string& text) const {
+    if (session.quiet) {
+        return;
+    }
     const std::string line = sdk::format("[sess=0x%" PRIx64 "][peer=%s:%u] %s", session.key.value,
                                          session.address.c_str(), session.port, text.c_str());
     emit(callbacks_.on_log, line.substr(0, kMaxLogLine));

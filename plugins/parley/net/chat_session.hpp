@@ -56,8 +56,10 @@ public:
     std::size_t queued_bytes(NodeId node) const;
 
     bool can_connect() const;
-    /// Does nothing when there is a session to the node already, or no room for one.
-    void connect_to(const std::string& address, std::uint16_t port, NodeId node);
+    /// Does nothing when there is a session to the node already, or no room for one. A quiet dial
+    /// logs nothing until it is established.
+    void connect_to(const std::string& address, std::uint16_t port, NodeId node,
+                    bool quiet = false);
     void disconnect(NodeId node, std::string_view reason);
 
     /// An application frame is sealed, any other goes in clear. False, with nothing queued, when
@@ -73,7 +75,7 @@ private:
     SessionPtr find(NodeId node) const;
     std::vector<SessionPtr> snapshot() const;
     void add_session(SessionKey key, UniqueFd socket, const std::string& address,
-                     std::uint16_t port);
+                     std::uint16_t port, bool quiet = false);
     void close_session(PeerSession& session, std::string_view reason);
     void accept_inbound();
     void poll_sockets();

@@ -76,6 +76,7 @@ void ChatSessionManager::establish(PeerSession& session, std::optional<security:
     session.peer = session.handshake->peer();
     session.handshake.reset();
     session.state = established;
+    session.quiet = false;
 
     auth_log(session, last_step);
     auth_log(session, "secure_channel_init=ok");
@@ -101,6 +102,9 @@ void ChatSessionManager::auth_fail(PeerSession& session, const HandshakeFailure&
 }
 
 void ChatSessionManager::auth_log(const PeerSession& session, const std::string& text) const {
+    if (session.quiet) {
+        return;
+    }
     emit(callbacks_.on_log, "[peer=" + session.address + "] " + text);
 }
 
