@@ -20,7 +20,10 @@ PeerSummary own_row(const ChatRuntimeConfig& config) {
             .announced_fingerprint = config.fingerprint};
 }
 
+// The handshake has proven the peer; a beacon that claims its node id may be anybody's.
 void add_proof(PeerSummary& row, const RemoteDevice& peer) {
+    row.name = peer.name;
+    row.address = peer.address;
     row.state = PeerState::Connected;
     row.session_status = SessionStatus::Verified;
     if (!peer.claimed_fingerprint.empty()) {

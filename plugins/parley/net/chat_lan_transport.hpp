@@ -60,15 +60,15 @@ private:
     void connect_sessions();
     void connect_transfers();
     void on_session_established(const RemoteDevice& peer);
-    void on_session_lost(NodeId node);
+    void on_session_lost(const RemoteDevice& peer);
     void abort_transfers_with(NodeId node);
     void log_status();
-    std::string discovered_name(NodeId node, const char* fallback) const;
     void post_notice(std::string text) const;
     void log(const std::string& line) const { emit(callbacks_.on_log, line); }
 
     // chat_lan_frames.cpp: what is received and sent
     bool is_peer_permitted(NodeId node, security::PermissionMask mask) const;
+    bool is_trusted(const RemoteDevice& peer) const;
     void on_frame_received(NodeId node, const Frame& frame);
     void on_chat_post(NodeId node, std::string_view payload);
     void on_chat_ack(NodeId node, std::string_view payload);

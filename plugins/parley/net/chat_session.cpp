@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "parley/net/room.hpp"
 #include "parley/net/socket.hpp"
 #include "parley/protocol/envelope.hpp"
 #include "sdk/text.hpp"
@@ -86,12 +87,12 @@ std::size_t ChatSessionManager::queued_bytes(NodeId node) const {
 }
 
 bool ChatSessionManager::can_connect() const {
-    return sessions_.size() < kMaxSessions && handshake_count(/*inbound=*/false) < kMaxHandshakes;
+    return handshake_count(/*inbound=*/false) < kMaxHandshakes;
 }
 
 void ChatSessionManager::connect_to(const std::string& address, std::uint16_t port, NodeId node,
                                     bool quiet) {
-    if (has_session(node) || !can_connect()) {
+    if (has_session(node) || !can_connect() || !make_room(address)) {
         return;
     }
     if (UniqueFd socket = net::start_connecting(address, port)) {
@@ -105,7 +106,7 @@ void ChatSessionManager::accept_inbound() {
         if (!connection) {
             return;
         }
-        if (sessions_.size() < kMaxSessions) {
+        if (make_room(connection->address)) {
             add_session({true, next_temp_id_++}, std::move(connection->socket), connection->address,
                         0);
             limit_inbound_handshakes();
@@ -153,8 +154,30 @@ void ChatSessionManager::close_session(PeerSession& session, std::string_view re
         return entry.second->is_established() && entry.second->peer.node_id == node;
     });
     if (!still_connected && announced_.erase(node) > 0) {
-        emit(callbacks_.on_lost, node);
+        emit(callbacks_.on_lost, session.peer);
     }
+}
+
+// Handshakes have bounds of their own, and are never ended to make room here.
+bool ChatSessionManager::make_room(const std::string& address) {
+    std::vector<SessionPtr> settled = snapshot();
+    std::erase_if(settled, &PeerSession::in_handshake);
+    std::vector<Occupant> occupants;
+    occupants.reserve(settled.size());
+    for (const SessionPtr& session : settled) {
+        occupants.push_back({session->address, session->created});
+    }
+    const auto is_kept = [&](std::size_t index) {
+        const PeerSession& session = *settled[index];
+        return session.is_established() && callbacks_.is_trusted &&
+               callbacks_.is_trusted(session.peer);
+    };
+    const std::size_t room = kMaxSessions - (sessions_.size() - settled.size());
+    const Admission admission = admit(occupants, address, room, kMaxSessionsPerAddress, is_kept);
+    if (admission.evicted) {
+        close_session(*settled[*admission.evicted], "session_limit");
+    }
+    return admission.admitted;
 }
 
 void ChatSessionManager::poll_sockets() {

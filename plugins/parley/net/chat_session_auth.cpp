@@ -74,6 +74,7 @@ void ChatSessionManager::establish(PeerSession& session, std::optional<security:
     }
     session.channel.init(std::move(*keys));
     session.peer = session.handshake->peer();
+    session.peer.address = session.address;
     session.handshake.reset();
     session.state = established;
     session.quiet = false;

@@ -283,7 +283,7 @@ TEST_F(TwoDevices, APeerThatFreezesIsNoticedAndWelcomedBack) {
     EXPECT_EQ(ann.logged("Lost connection"), 0);
     ann.transport->tick(Seconds(2));
     EXPECT_EQ(ann.logged("session_closed reason=keepalive_timeout"), 1);
-    EXPECT_EQ(ann.logged("Lost connection to peer."), 1);
+    EXPECT_EQ(ann.logged("Lost connection to Bob."), 1);
     EXPECT_EQ(ann.delivery[ann.send(bob.id(), "anyone?")], Failed);
 
     ASSERT_TRUE(lan.join());

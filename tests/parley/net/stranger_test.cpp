@@ -1,9 +1,14 @@
 // A device on a network where others lie, flood or never answer.
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
 #include <fstream>
+#include <list>
 #include <sstream>
 
+#include "parley/net/chat_session.hpp"
+#include "parley/net/discovery.hpp"
+#include "parley/support/raw_peer.hpp"
 #include "parley/support/strangers.hpp"
 
 namespace tindral::plugin::parley {
@@ -80,6 +85,56 @@ TEST(Strangers, APortThatRefusesIsDialledLessAndLessOftenAndLoggedOnce) {
     for (int minute = 1; minute < 3; ++minute) {
         EXPECT_THAT(activity(), testing::Pair(testing::Le(1), 0)) << minute;
     }
+}
+
+TEST(Strangers, NeitherSessionsNorBeaconsOfAStrangerKeepATrustedOrANewDeviceOut) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = limit.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    Lan lan;
+    Device& ann = lan.add("Ann");
+    std::list<TestIdentity> keys;
+    std::list<RawPeer> sessions;
+    const auto addresses =
+        ChatSessionManager::kMaxSessions / ChatSessionManager::kMaxSessionsPerAddress;
+    // A stranger that answers, so that none of its sessions times out.
+    int ticks = 0;
+    const auto keep_alive = [&] {
+        if (ticks++ % 60 == 0) {
+            for (RawPeer& session : sessions) {
+                session.write(build_frame(FrameType::ping));
+            }
+        }
+        return true;
+    };
+    for (std::size_t index = 0; index < ChatSessionManager::kMaxSessions + 8; ++index) {
+        sessions.emplace_back(lan, ann, keys.emplace_back(), stranger_address(index % addresses))
+            .shake_hands();
+        keep_alive();
+    }
+    sessions.back().sync();
+    ASSERT_EQ(ann.logged("Connected to raw."), ChatSessionManager::kMaxSessions + 8);
+    // Each address lost the oldest of its own.
+    EXPECT_EQ(ann.logged("session_limit"), 8);
+
+    Strangers strangers(lan);
+    strangers.add_silent(2 * ChatDiscovery::kMaxPeers, 64);
+    for (int tick = 0; tick < 60; ++tick) {
+        lan.tick();
+        keep_alive();
+    }
+    Device& bob = lan.add("Bob");
+    const Device& cy = lan.add("Cy");
+    ann.trust(bob);
+    bob.trust(ann);
+    const auto lists = [&](const Device& device) {
+        return std::ranges::any_of(ann.peers,
+                                   [&](const PeerSummary& row) { return row.id == device.id(); });
+    };
+    EXPECT_TRUE(
+        lan.run_until([&] { return keep_alive() && ann.is_connected_to(bob) && lists(cy); }));
+    EXPECT_EQ(ann.logged("keepalive_timeout"), 0);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+
+#include <cerrno>
 
 #include "parley/net/socket.hpp"
 
@@ -37,6 +40,18 @@ void broadcast_datagram_from(const std::string& from, std::string_view bytes) {
 
 std::string stranger_address(int index) {
     return "127.0.0." + std::to_string(2 + index);
+}
+
+UniqueFd connect_from(const std::string& from, std::uint16_t port) {
+    UniqueFd socket = bound_to(from, SOCK_STREAM | SOCK_NONBLOCK);
+    const int on = 1;
+    setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const sockaddr_in device = address_of("127.0.0.1", port);
+    const bool started =
+        connect(socket.get(), reinterpret_cast<const sockaddr*>(&device), sizeof device) == 0 ||
+        errno == EINPROGRESS;
+    EXPECT_TRUE(started) << from;
+    return socket;
 }
 
 Strangers::Strangers(Lan& lan) : lan_(lan) {
