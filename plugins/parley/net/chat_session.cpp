@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 
 #include "parley/net/room.hpp"
@@ -20,6 +21,8 @@ constexpr int kMaxAcceptsPerTick = 4;
 /// More than a sender pumps in a tick, so that a file does not pile up on the way.
 constexpr std::size_t kMaxReadPerTick = 256 << 10;
 constexpr std::size_t kMaxLogLine = 255;
+/// Quitting waits no longer than this for peers to take what is queued for them.
+constexpr std::chrono::milliseconds kLongestFlush{500};
 
 }  // namespace
 
@@ -31,8 +34,9 @@ bool ChatSessionManager::init(std::uint16_t port) {
 }
 
 void ChatSessionManager::shutdown() {
-    write_sockets();
+    flush();
     for (const auto& [key, session] : std::exchange(sessions_, {})) {
+        net::finish_sending(session->socket);
         session->socket.reset();
     }
     announced_.clear();
@@ -56,6 +60,26 @@ void ChatSessionManager::tick(Seconds dt, const ChatRuntimeConfig& config) {
     rekey_inbound_sessions(config.node_id);
     write_sockets();
     check_keepalive();
+}
+
+// Hands every queue to the system, waiting a little for peers that are slow to take it.
+void ChatSessionManager::flush() {
+    const auto deadline = std::chrono::steady_clock::now() + kLongestFlush;
+    for (;;) {
+        write_sockets();
+        std::vector<pollfd> waiting;
+        for (const auto& [key, session] : sessions_) {
+            if (!session->tx_buffer.empty() && session->close_reason == nullptr) {
+                waiting.push_back({.fd = session->socket.get(), .events = POLLOUT});
+            }
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (waiting.empty() || left.count() <= 0) {
+            return;
+        }
+        ::poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));
+    }
 }
 
 ChatSessionManager::SessionPtr ChatSessionManager::find(NodeId node) const {

@@ -42,7 +42,8 @@ public:
 
     /// Port 0 lets the system choose.
     bool init(std::uint16_t port);
-    /// Hands what is queued to the system and closes everything, without a callback.
+    /// Hands what is queued to the system, waiting a moment at most, and closes everything without
+    /// a callback.
     void shutdown();
 
     void set_callbacks(SessionCallbacks callbacks) { callbacks_ = std::move(callbacks); }
@@ -83,6 +84,7 @@ private:
     void add_session(SessionKey key, UniqueFd socket, const std::string& address,
                      std::uint16_t port, bool quiet = false);
     void close_session(PeerSession& session, std::string_view reason);
+    void flush();
     bool make_room(const std::string& address);
     void accept_inbound();
     void poll_sockets();
