@@ -2,6 +2,7 @@
 
 #include "parley/net/room.hpp"
 #include "parley/net/socket.hpp"
+#include "parley/protocol/peer_text.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -65,7 +66,8 @@ void ChatDiscovery::hear(const Beacon& beacon, const std::string& address) {
     }
     const DiscoveredPeer* known = get_peer(beacon.node_id);
     if ((known != nullptr && known->address == address) || make_room(beacon.node_id, address)) {
-        peers_[beacon.node_id] = {beacon, address, clock_};
+        DiscoveredPeer& peer = peers_[beacon.node_id] = {beacon, address, clock_};
+        peer.name = one_line(peer.name);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/files.hpp"
+#include "parley/protocol/peer_text.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -85,7 +86,7 @@ void TransferManager::handle_blob_offer(NodeId from, std::uint16_t stream,
                                 .msg_id = offer->msg_id,
                                 .peer = from,
                                 .direction = Direction::download,
-                                .filename = offer->filename,
+                                .filename = one_line(offer->filename),
                                 .total_bytes = offer->byte_size,
                                 .state = State::accepted};
     const BlobId blob = offer->blob_id;
@@ -97,18 +98,18 @@ void TransferManager::handle_blob_offer(NodeId from, std::uint16_t stream,
     const bool fresh = store_ != nullptr && !transfers_.contains(blob) && !store_->has_blob(blob);
 
     if (callbacks_.is_known_message && !callbacks_.is_known_message(offer->msg_id)) {
-        reject("no_message_context", "no message context for " + offer->filename);
+        reject("no_message_context", "no message context for " + download.filename);
     } else if (fresh && offer->byte_size > kMaxBlobSize) {
         reject("too_large", "too large (" + std::to_string(offer->byte_size) + " bytes)");
         emit(callbacks_.on_event, TransferFailedEvent{blob, "too_large"});
     } else if (!fresh || downloads_from(from) >= kMaxDownloadsPerPeer ||
                !store_->reserve_incoming(blob, offer->byte_size, offer->mime_type,
                                          offer->filename)) {
-        reject(kStorageError, "storage error for " + offer->filename);
+        reject(kStorageError, "storage error for " + download.filename);
     } else {
         transfers_.emplace(blob, download);
         send(download, FrameType::blob_accept, encode_blob_accept({blob}));
-        log("accepted blob offer: " + offer->filename);
+        log("accepted blob offer: " + download.filename);
     }
 }
 
@@ -143,7 +144,7 @@ void TransferManager::handle_blob_accept(NodeId from, std::string_view payload) 
 void TransferManager::handle_blob_reject(NodeId from, std::string_view payload) {
     const std::optional<BlobRejectPayload> reject = decode_blob_reject(payload);
     if (TransferInfo* upload = named_by(reject, from, Direction::upload)) {
-        fail_transfer(*upload, "rejected: " + reject->reason);
+        fail_transfer(*upload, "rejected: " + one_line(reject->reason));
     }
 }
 
@@ -188,7 +189,7 @@ void TransferManager::handle_blob_cancel(NodeId from, std::string_view payload) 
     }
     if (transfer != nullptr) {
         transfer->may_be_refused = false;
-        fail_transfer(*transfer, "cancelled: " + cancel->reason);
+        fail_transfer(*transfer, "cancelled: " + one_line(cancel->reason));
     }
 }
 
