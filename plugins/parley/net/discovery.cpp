@@ -13,12 +13,6 @@ constexpr int kMaxDatagramsPerTick = 10;
 
 }  // namespace
 
-void ChatDiscovery::shutdown() {
-    DiscoveryRules rules = std::move(rules_);
-    *this = ChatDiscovery();
-    rules_ = std::move(rules);
-}
-
 bool ChatDiscovery::init(std::uint16_t port) {
     port_ = port;
     socket_ = net::open_broadcast_socket(port);

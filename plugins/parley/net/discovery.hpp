@@ -36,8 +36,8 @@ public:
     static constexpr std::size_t kMaxPeersPerAddress = kMaxPeers / 8;
 
     bool init(std::uint16_t port);
-    /// Keeps the rules.
-    void shutdown();
+    /// Forgets the rules as well.
+    void shutdown() { *this = ChatDiscovery(); }
 
     void set_rules(DiscoveryRules rules) { rules_ = std::move(rules); }
 
