@@ -1,4 +1,5 @@
 #include "parley/chat_app.hpp"
+#include "parley/protocol/peer_text.hpp"
 #include "parley/storage/downloads.hpp"
 
 namespace tindral::plugin::parley {
@@ -20,7 +21,9 @@ std::string outcome(bool ok) {
 
 void ChatApp::on_message(Message message) {
     if (message.kind == MessageKind::System) {
-        host_.log_info("transport: " + message_text(message));
+        // The transport's own notices are clean already; a peer may have sent anything.
+        const std::string text = message_text(message);
+        host_.log_info("transport: " + (message.sender == NodeId::None ? text : one_line(text)));
     } else if (message.sender == state_.runtime_config.node_id) {
         store_.mark_message_delivery(message.id, message.delivery);
         state_.update_message_delivery(message.id, message.delivery);
@@ -67,7 +70,7 @@ void ChatApp::on_event(const TransferProgressEvent& event) {
 
 void ChatApp::on_event(const TransferFailedEvent& event) {
     state_.update_attachment_status(event.blob, AttachmentStatus::Failed);
-    host_.log_info("transfer failed: " + event.reason);
+    host_.log_info("transfer failed: " + one_line(event.reason));
 }
 
 void ChatApp::on_event(const TransferCompleteEvent& event) {
@@ -84,11 +87,13 @@ void ChatApp::deliver_download(const BlobInfo& blob) const {
     const std::optional<std::string> name = download_name(blob.filename);
     const std::filesystem::path folder = downloads_folder();
     if (const auto target = name ? save_download(blob, *name, folder) : std::nullopt) {
-        notify("Received: " + *name + "\n" + target->string(), "info", kDownloadNoticeSeconds);
+        const std::string saved_as = one_line(target->filename().string());
+        notify("Received: " + one_line(*name) + "\n" + (folder / saved_as).string(), "info",
+               kDownloadNoticeSeconds);
     } else {
-        notify(
-            "Could not save " + name.value_or("a file without a name") + " in " + folder.string(),
-            "warn", kDownloadNoticeSeconds);
+        notify("Could not save " + (name ? one_line(*name) : "a file without a name") + " in " +
+                   folder.string(),
+               "warn", kDownloadNoticeSeconds);
     }
 }
 

@@ -4,8 +4,10 @@
 #include <list>
 
 #include "base/files.hpp"
+#include "parley/protocol/peer_text.hpp"
 #include "parley/support/chat_user.hpp"
 #include "parley/support/pictures.hpp"
+#include "parley/support/strangers.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -222,6 +224,81 @@ TEST_F(Talking, ABrokenDownloadStaysMarkedAsFailed) {
     ASSERT_TRUE(until_seen(bob, "Transfer failed"));
     bob.restart();
     EXPECT_TRUE(bob.sees("Transfer failed"));
+}
+
+NodeId node_of(ChatUser& user) {
+    ChatIdentity identity;
+    identity.init(user.host->client(kPluginId));
+    return NodeId{identity.device().node_id};
+}
+
+TEST_F(Talking, ABeaconThatClaimsAVerifiedPeerNeitherRenamesNorMovesIt) {
+    befriend(ann, bob);
+    const std::string lie = encode_beacon({node_of(bob), "Mallory", 1});
+    for (int beacon = 0; beacon < 3; ++beacon) {
+        broadcast_datagram_from(stranger_address(0), lie);
+        frames(1);
+    }
+    bob.say("it is me");
+    ASSERT_TRUE(until_seen(ann, "it is me"));
+    EXPECT_NO_THROW(ann.row("Bob"));
+    ann.restart();
+    ann.select("Bob");
+    EXPECT_TRUE(ann.sees("Bob • "));
+    EXPECT_FALSE(ann.sees("Mallory"));
+}
+
+TEST(Names, FromTheNetworkShowAsOneCleanLineEverywhere) {
+    ChatUser ann("Ann");
+    Lan lan;
+    std::string name = "Eve\nwith\r\nbreaks";
+    name.resize(500, 'e');
+    const std::string clean = one_line(name);
+    ASSERT_EQ(clean.size(), 200);
+    Device& eve = lan.add(name);  // too long for a beacon: only its handshake carries the name
+    Strangers beacons(lan);
+    beacons.add({eve.id(), "short", eve.port}, "127.0.0.1");
+    const auto until = [&](const std::function<bool()>& condition) {
+        return test::wait_until([&] {
+            ann.frame();
+            lan.tick();
+            return condition();
+        });
+    };
+    ASSERT_TRUE(until([&] { return ann.host->user.select(clean); }));
+    ann.decide(clean, "Trust");
+    ChatIdentity anns;
+    anns.init(ann.host->client(kPluginId));
+    eve.trust_store.upsert({.identity_kind = security::IdentityKind::DeviceKey,
+                            .identity_key = security::fingerprint_full(anns.device().fingerprint),
+                            .trust_state = security::TrustState::Trusted,
+                            .permissions = security::PermissionMask::Default});
+    const NodeId to = node_of(ann);
+    const BlobInfo blob =
+        eve.blobs.import_local_file(test::write_file(eve.dir / "f", "content")).value();
+    eve.transport->begin_blob_upload(to, conversation_with(to), eve.send(to, "a file"),
+                                     "evil\nname.txt", blob);
+    eve.transport->send_message({.id = MessageId{7},
+                                 .conversation = conversation_with(to),
+                                 .sender = eve.id(),
+                                 .kind = MessageKind::System,
+                                 .parts = {TextPart{"system\nnews"}}});
+    ASSERT_TRUE(until([&] { return ann.host->notices.contains("Received: evil name.txt"); }));
+    ASSERT_TRUE(until([&] { return ann.host->log.contains("transport: system news"); }));
+    ann.click("Peer");
+
+    EXPECT_TRUE(ann.shows(clean));
+    EXPECT_NO_THROW(ann.row(clean));
+    EXPECT_TRUE(ann.host->log.contains("transport: Connected to " + clean + "."));
+    // A notice has a second line of its own, which gives the folder.
+    for (const auto& [journal, lines] : {std::pair{&ann.host->log, 1}, {&ann.host->notices, 2}}) {
+        for (const host::Entry& entry : journal->entries()) {
+            EXPECT_LE(std::ranges::count(entry.message, '\n'), lines - 1) << entry.message;
+            EXPECT_TRUE(std::ranges::none_of(entry.message, [](unsigned char c) {
+                return c < ' ' && c != '\n';
+            })) << entry.message;
+        }
+    }
 }
 
 TEST_F(Talking, AnIdleFrameWritesToNoWidget) {

@@ -19,6 +19,10 @@ bool LanTransport::is_peer_permitted(NodeId node, PermissionMask mask) const {
                                                        peer->verified_fingerprint, mask);
 }
 
+bool LanTransport::is_trusted(const RemoteDevice& peer) const {
+    return authorizer_.is_authorised(security::IdentityKind::DeviceKey, peer.verified_fingerprint);
+}
+
 void LanTransport::on_frame_received(NodeId node, const Frame& frame) {
     const FrameType type = frame.header.type;
     const auto needed = is_blob_frame(type) ? PermissionMask::FileTransfer : PermissionMask::Chat;
@@ -44,7 +48,7 @@ void LanTransport::on_chat_post(NodeId node, std::string_view payload) {
         emit(callbacks_.on_message, Message{.id = post->msg_id,
                                             .conversation = post->conv_id,
                                             .sender = node,
-                                            .sender_name = discovered_name(node, "unknown"),
+                                            .sender_name = sessions_.verified_peer(node)->name,
                                             .timestamp_ms = post->ts,
                                             .kind = post->kind,
                                             .parts = std::move(post->parts),

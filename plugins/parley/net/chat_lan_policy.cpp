@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cinttypes>
 
 #include "parley/net/chat_lan_transport.hpp"
@@ -19,7 +20,10 @@ PeerSummary own_row(const ChatRuntimeConfig& config) {
             .announced_fingerprint = config.fingerprint};
 }
 
+// The handshake has proven the peer; a beacon that claims its node id may be anybody's.
 void add_proof(PeerSummary& row, const RemoteDevice& peer) {
+    row.name = peer.name;
+    row.address = peer.address;
     row.state = PeerState::Connected;
     row.session_status = SessionStatus::Verified;
     if (!peer.claimed_fingerprint.empty()) {
@@ -32,20 +36,78 @@ void add_proof(PeerSummary& row, const RemoteDevice& peer) {
 }  // namespace
 
 void LanTransport::run_connection_policy() {
+    std::vector<DialStanding> waiting;
     for (const auto& [node, peer] : discovery_.peers()) {
-        consider_dialling(peer);
+        if (may_dial(peer)) {
+            waiting.push_back(standing_of(node));
+        }
+    }
+    std::ranges::sort(waiting, dials_before);
+    for (const DialStanding& next : waiting) {
+        if (!make_room_to_dial(next)) {
+            break;
+        }
+        dial(*discovery_.get_peer(next.node));
     }
     forget_vanished_peers();
 }
 
-void LanTransport::consider_dialling(const DiscoveredPeer& peer) {
-    const bool backing_off = policies_[peer.node_id].retry_at > elapsed_;
-    if (backing_off || sessions_.has_session(peer.node_id) || is_refused_by_announcement(peer) ||
-        peer.tcp_port == 0 || !sessions_.can_connect()) {
-        return;
+bool LanTransport::may_dial(const DiscoveredPeer& peer) {
+    ConnectionPolicy& policy = policies_[peer.node_id];
+    if (sessions_.has_session(peer.node_id)) {
+        return false;
     }
-    log("connecting to " + peer.name + " at " + peer.address + ":" + std::to_string(peer.tcp_port));
-    sessions_.connect_to(peer.address, peer.tcp_port, peer.node_id);
+    if (std::exchange(policy.dialling, false)) {
+        note_failed_dial(peer, policy);
+    }
+    return policy.retry_at <= elapsed_ && !is_refused_by_announcement(peer) && peer.tcp_port != 0;
+}
+
+// Only the first failure in a row is logged: a device behind a firewall that refuses would
+// otherwise fill the log.
+void LanTransport::note_failed_dial(const DiscoveredPeer& peer, ConnectionPolicy& policy) {
+    policy.retry_at = elapsed_ + dial_backoff(++policy.failed_dials);
+    if (policy.failed_dials == 1) {
+        log(peer.name + " at " + peer.address + ":" + std::to_string(peer.tcp_port) +
+            " does not answer; it is dialled less and less often");
+    }
+}
+
+bool LanTransport::make_room_to_dial(const DialStanding& next) {
+    if (sessions_.can_connect()) {
+        return true;
+    }
+    std::vector<PendingDial> pending;
+    for (const auto& [node, policy] : policies_) {
+        if (policy.dialling && sessions_.has_session(node) && !sessions_.is_connected(node)) {
+            pending.push_back({standing_of(node), policy.dialled_at});
+        }
+    }
+    const std::optional<NodeId> overdue = dial_to_end(pending, next, elapsed_);
+    if (overdue) {
+        sessions_.disconnect(*overdue, "dial_preempted");
+    }
+    return overdue && sessions_.can_connect();
+}
+
+void LanTransport::dial(const DiscoveredPeer& peer) {
+    ConnectionPolicy& policy = policies_[peer.node_id];
+    const bool quiet = policy.failed_dials > 0;
+    if (!quiet) {
+        log("connecting to " + peer.name + " at " + peer.address + ":" +
+            std::to_string(peer.tcp_port));
+    }
+    policy.dialling = true;
+    policy.dialled_at = elapsed_;
+    sessions_.connect_to(peer.address, peer.tcp_port, peer.node_id, quiet);
+}
+
+DialStanding LanTransport::standing_of(NodeId node) const {
+    const ConnectionPolicy& policy = policies_.at(node);
+    return {.node = node,
+            .failed_dials = policy.failed_dials,
+            .last_dial = policy.dialled_at,
+            .salt = policy.salt};
 }
 
 // A peer that is blocked under its device key is dialled all the same: the application learns who

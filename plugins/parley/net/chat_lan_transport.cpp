@@ -69,10 +69,23 @@ bool LanTransport::start(const ChatRuntimeConfig& config, TransportCallbacks cal
 void LanTransport::connect_sessions() {
     sessions_.set_callbacks({
         .on_established = [this](const RemoteDevice& peer) { on_session_established(peer); },
-        .on_lost = [this](NodeId node) { on_session_lost(node); },
+        .on_lost = [this](const RemoteDevice& peer) { on_session_lost(peer); },
         .on_frame = [this](NodeId node, const Frame& frame) { on_frame_received(node, frame); },
         .on_auth_failed = [this](const std::string& reason) { log("auth failed: " + reason); },
         .on_log = [this](const std::string& line) { log("session: " + line); },
+        .is_trusted = [this](const RemoteDevice& peer) { return is_trusted(peer); },
+    });
+    discovery_.set_rules({
+        .verified_address =
+            [this](NodeId node) {
+                const RemoteDevice* peer = sessions_.verified_peer(node);
+                return peer != nullptr ? peer->address : std::string();
+            },
+        .is_kept =
+            [this](NodeId node) {
+                const RemoteDevice* peer = sessions_.verified_peer(node);
+                return sessions_.has_session(node) && (peer == nullptr || is_trusted(*peer));
+            },
     });
 }
 
@@ -124,21 +137,25 @@ void LanTransport::tick(Seconds dt) {
 }
 
 void LanTransport::on_session_established(const RemoteDevice& peer) {
-    policies_[peer.node_id] = {.backoff = kFirstBackoff};
+    ConnectionPolicy& policy = policies_[peer.node_id];
+    policy.backoff = kFirstBackoff;
+    policy.failed_dials = 0;
+    policy.dialling = false;
     // This may replace a session, and what was under way on that one is gone.
     repeat_recent_posts(peer.node_id);
     abort_transfers_with(peer.node_id);
     post_notice("Connected to " + peer.name + ".");
 }
 
-void LanTransport::on_session_lost(NodeId node) {
+void LanTransport::on_session_lost(const RemoteDevice& peer) {
+    const NodeId node = peer.node_id;
     if (const auto known = policies_.find(node); known != policies_.end()) {
         ConnectionPolicy& policy = known->second;
         policy.retry_at = elapsed_ + policy.backoff;
         policy.backoff = std::min(2 * policy.backoff, kLongestBackoff);
     }
     abort_transfers_with(node);
-    post_notice("Lost connection to " + discovered_name(node, "peer") + ".");
+    post_notice("Lost connection to " + (peer.name.empty() ? "peer" : peer.name) + ".");
 }
 
 void LanTransport::abort_transfers_with(NodeId node) {
@@ -152,11 +169,6 @@ void LanTransport::log_status() {
                         static_cast<long long>(elapsed_.count()), discovery_.peers().size(),
                         sessions_.connected_count(), sessions_.actual_tcp_port()));
     }
-}
-
-std::string LanTransport::discovered_name(NodeId node, const char* fallback) const {
-    const DiscoveredPeer* peer = discovery_.get_peer(node);
-    return peer != nullptr ? peer->name : fallback;
 }
 
 void LanTransport::post_notice(std::string text) const {

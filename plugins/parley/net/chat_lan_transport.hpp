@@ -8,6 +8,7 @@
 
 #include "parley/net/chat_session.hpp"
 #include "parley/net/chat_transport.hpp"
+#include "parley/net/dial_schedule.hpp"
 #include "parley/net/discovery.hpp"
 #include "parley/net/transfer_manager.hpp"
 #include "parley/security/peer_authorization.hpp"
@@ -40,7 +41,11 @@ private:
     /// When a peer may be dialled again.
     struct ConnectionPolicy {
         Seconds retry_at{};
-        Seconds backoff{};  ///< the wait after the next loss
+        Seconds backoff{};      ///< the wait after the next loss
+        int failed_dials = 0;   ///< in a row, since the last session
+        bool dialling = false;  ///< a dial of ours has started, and not been seen to end
+        Seconds dialled_at{};
+        std::uint32_t salt = static_cast<std::uint32_t>(random_id_value());
     };
 
     /// A post that the peer has not acknowledged yet.
@@ -55,15 +60,15 @@ private:
     void connect_sessions();
     void connect_transfers();
     void on_session_established(const RemoteDevice& peer);
-    void on_session_lost(NodeId node);
+    void on_session_lost(const RemoteDevice& peer);
     void abort_transfers_with(NodeId node);
     void log_status();
-    std::string discovered_name(NodeId node, const char* fallback) const;
     void post_notice(std::string text) const;
     void log(const std::string& line) const { emit(callbacks_.on_log, line); }
 
     // chat_lan_frames.cpp: what is received and sent
     bool is_peer_permitted(NodeId node, security::PermissionMask mask) const;
+    bool is_trusted(const RemoteDevice& peer) const;
     void on_frame_received(NodeId node, const Frame& frame);
     void on_chat_post(NodeId node, std::string_view payload);
     void on_chat_ack(NodeId node, std::string_view payload);
@@ -76,7 +81,11 @@ private:
 
     // chat_lan_policy.cpp: whom to dial, and the peer list
     void run_connection_policy();
-    void consider_dialling(const DiscoveredPeer& peer);
+    bool may_dial(const DiscoveredPeer& peer);
+    void note_failed_dial(const DiscoveredPeer& peer, ConnectionPolicy& policy);
+    bool make_room_to_dial(const DialStanding& next);
+    void dial(const DiscoveredPeer& peer);
+    DialStanding standing_of(NodeId node) const;
     bool is_refused_by_announcement(const DiscoveredPeer& peer) const;
     void forget_vanished_peers();
     void push_peer_list() const;

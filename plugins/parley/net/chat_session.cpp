@@ -3,8 +3,10 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 
+#include "parley/net/room.hpp"
 #include "parley/net/socket.hpp"
 #include "parley/protocol/envelope.hpp"
 #include "sdk/text.hpp"
@@ -19,6 +21,8 @@ constexpr int kMaxAcceptsPerTick = 4;
 /// More than a sender pumps in a tick, so that a file does not pile up on the way.
 constexpr std::size_t kMaxReadPerTick = 256 << 10;
 constexpr std::size_t kMaxLogLine = 255;
+/// Quitting waits no longer than this for peers to take what is queued for them.
+constexpr std::chrono::milliseconds kLongestFlush{500};
 
 }  // namespace
 
@@ -30,8 +34,9 @@ bool ChatSessionManager::init(std::uint16_t port) {
 }
 
 void ChatSessionManager::shutdown() {
-    write_sockets();
+    flush();
     for (const auto& [key, session] : std::exchange(sessions_, {})) {
+        net::finish_sending(session->socket);
         session->socket.reset();
     }
     announced_.clear();
@@ -55,6 +60,26 @@ void ChatSessionManager::tick(Seconds dt, const ChatRuntimeConfig& config) {
     rekey_inbound_sessions(config.node_id);
     write_sockets();
     check_keepalive();
+}
+
+// Hands every queue to the system, waiting a little for peers that are slow to take it.
+void ChatSessionManager::flush() {
+    const auto deadline = std::chrono::steady_clock::now() + kLongestFlush;
+    for (;;) {
+        write_sockets();
+        std::vector<pollfd> waiting;
+        for (const auto& [key, session] : sessions_) {
+            if (!session->tx_buffer.empty() && session->close_reason == nullptr) {
+                waiting.push_back({.fd = session->socket.get(), .events = POLLOUT});
+            }
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (waiting.empty() || left.count() <= 0) {
+            return;
+        }
+        ::poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));
+    }
 }
 
 ChatSessionManager::SessionPtr ChatSessionManager::find(NodeId node) const {
@@ -86,15 +111,16 @@ std::size_t ChatSessionManager::queued_bytes(NodeId node) const {
 }
 
 bool ChatSessionManager::can_connect() const {
-    return sessions_.size() < kMaxSessions && handshake_count(/*inbound=*/false) < kMaxHandshakes;
+    return handshake_count(/*inbound=*/false) < kMaxHandshakes;
 }
 
-void ChatSessionManager::connect_to(const std::string& address, std::uint16_t port, NodeId node) {
-    if (has_session(node) || !can_connect()) {
+void ChatSessionManager::connect_to(const std::string& address, std::uint16_t port, NodeId node,
+                                    bool quiet) {
+    if (has_session(node) || !can_connect() || !make_room(address)) {
         return;
     }
     if (UniqueFd socket = net::start_connecting(address, port)) {
-        add_session(SessionKey::of(node), std::move(socket), address, port);
+        add_session(SessionKey::of(node), std::move(socket), address, port, quiet);
     }
 }
 
@@ -104,7 +130,7 @@ void ChatSessionManager::accept_inbound() {
         if (!connection) {
             return;
         }
-        if (sessions_.size() < kMaxSessions) {
+        if (make_room(connection->address)) {
             add_session({true, next_temp_id_++}, std::move(connection->socket), connection->address,
                         0);
             limit_inbound_handshakes();
@@ -113,7 +139,7 @@ void ChatSessionManager::accept_inbound() {
 }
 
 void ChatSessionManager::add_session(SessionKey key, UniqueFd socket, const std::string& address,
-                                     std::uint16_t port) {
+                                     std::uint16_t port, bool quiet) {
     const bool inbound = key.temporary;
     const auto session = std::make_shared<PeerSession>(
         PeerSession{.key = key,
@@ -123,6 +149,7 @@ void ChatSessionManager::add_session(SessionKey key, UniqueFd socket, const std:
                     .state = inbound ? awaiting_hello : connecting,
                     .handshake = Handshake(),
                     .peer{.node_id = inbound ? NodeId::None : NodeId{key.value}},
+                    .quiet = quiet,
                     .created = clock_,
                     .last_tx = clock_,
                     .last_rx = clock_});
@@ -151,8 +178,30 @@ void ChatSessionManager::close_session(PeerSession& session, std::string_view re
         return entry.second->is_established() && entry.second->peer.node_id == node;
     });
     if (!still_connected && announced_.erase(node) > 0) {
-        emit(callbacks_.on_lost, node);
+        emit(callbacks_.on_lost, session.peer);
     }
+}
+
+// Handshakes have bounds of their own, and are never ended to make room here.
+bool ChatSessionManager::make_room(const std::string& address) {
+    std::vector<SessionPtr> settled = snapshot();
+    std::erase_if(settled, &PeerSession::in_handshake);
+    std::vector<Occupant> occupants;
+    occupants.reserve(settled.size());
+    for (const SessionPtr& session : settled) {
+        occupants.push_back({session->address, session->created});
+    }
+    const auto is_kept = [&](std::size_t index) {
+        const PeerSession& session = *settled[index];
+        return session.is_established() && callbacks_.is_trusted &&
+               callbacks_.is_trusted(session.peer);
+    };
+    const std::size_t room = kMaxSessions - (sessions_.size() - settled.size());
+    const Admission admission = admit(occupants, address, room, kMaxSessionsPerAddress, is_kept);
+    if (admission.evicted) {
+        close_session(*settled[*admission.evicted], "session_limit");
+    }
+    return admission.admitted;
 }
 
 void ChatSessionManager::poll_sockets() {
@@ -287,6 +336,9 @@ void ChatSessionManager::write_sockets() {
 }
 
 void ChatSessionManager::sess_log(const PeerSession& session, const std::string& text) const {
+    if (session.quiet) {
+        return;
+    }
     const std::string line = sdk::format("[sess=0x%" PRIx64 "][peer=%s:%u] %s", session.key.value,
                                          session.address.c_str(), session.port, text.c_str());
     emit(callbacks_.on_log, line.substr(0, kMaxLogLine));

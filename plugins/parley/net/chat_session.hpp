@@ -17,11 +17,13 @@ struct SessionCallbacks {
     /// Also when a new connection takes the place of an established one.
     std::function<void(const RemoteDevice&)> on_established;
     /// The last established session to this node has ended.
-    std::function<void(NodeId)> on_lost;
+    std::function<void(const RemoteDevice&)> on_lost;
     /// An application frame, out of its envelope.
     std::function<void(NodeId, const Frame&)> on_frame;
     std::function<void(const std::string& reason)> on_auth_failed;
     std::function<void(const std::string&)> on_log;
+    /// Whether the user trusts an established peer; one that is not may make way for a newcomer.
+    std::function<bool(const RemoteDevice&)> is_trusted;
 };
 
 /// The TCP side of the chat: a listener, and at most one authenticated, encrypted session to each
@@ -30,14 +32,18 @@ class ChatSessionManager {
 public:
     /// In each direction. A further inbound one ends the oldest, so idlers cannot keep a peer out.
     static constexpr std::size_t kMaxHandshakes = 64;
-    /// Anybody can make keys, and the descriptors are the host's.
+    /// Anybody can make keys, and the descriptors are the host's. A newcomer takes the place of
+    /// the oldest session with a peer that is not trusted, from its own address once that has
+    /// its share.
     static constexpr std::size_t kMaxSessions = 512;
+    static constexpr std::size_t kMaxSessionsPerAddress = kMaxSessions / 8;
     /// A peer that lets more than this pile up loses its session.
     static constexpr std::size_t kMaxQueuedBytes = 4 << 20;
 
     /// Port 0 lets the system choose.
     bool init(std::uint16_t port);
-    /// Hands what is queued to the system and closes everything, without a callback.
+    /// Hands what is queued to the system, waiting a moment at most, and closes everything without
+    /// a callback.
     void shutdown();
 
     void set_callbacks(SessionCallbacks callbacks) { callbacks_ = std::move(callbacks); }
@@ -55,9 +61,12 @@ public:
     const RemoteDevice* verified_peer(NodeId node) const;
     std::size_t queued_bytes(NodeId node) const;
 
+    /// Whether a dial may start now.
     bool can_connect() const;
-    /// Does nothing when there is a session to the node already, or no room for one.
-    void connect_to(const std::string& address, std::uint16_t port, NodeId node);
+    /// Does nothing when there is a session to the node already, or no room for one. A quiet dial
+    /// logs nothing until it is established.
+    void connect_to(const std::string& address, std::uint16_t port, NodeId node,
+                    bool quiet = false);
     void disconnect(NodeId node, std::string_view reason);
 
     /// An application frame is sealed, any other goes in clear. False, with nothing queued, when
@@ -73,8 +82,10 @@ private:
     SessionPtr find(NodeId node) const;
     std::vector<SessionPtr> snapshot() const;
     void add_session(SessionKey key, UniqueFd socket, const std::string& address,
-                     std::uint16_t port);
+                     std::uint16_t port, bool quiet = false);
     void close_session(PeerSession& session, std::string_view reason);
+    void flush();
+    bool make_room(const std::string& address);
     void accept_inbound();
     void poll_sockets();
     void drive_outbound_connects();

@@ -1,7 +1,7 @@
 // Runs a session's Handshake. Each step changes the session first and logs afterwards, since even
 // the log callback may close it.
 #include "parley/net/chat_session.hpp"
-#include "sdk/text.hpp"
+#include "parley/protocol/peer_text.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -9,7 +9,6 @@ namespace {
 using enum PeerSessionState;
 
 constexpr std::size_t kLoggedFingerprintLength = 16;
-constexpr std::size_t kLoggedNameLength = 128;
 
 }  // namespace
 
@@ -41,8 +40,7 @@ void ChatSessionManager::handle_auth_hello(PeerSession& session, const std::stri
     session.port = candidate.tcp_port;
     session.state = awaiting_complete;
     queue_write(session, build_frame(FrameType::auth_response, *response));
-    auth_log(session, "auth_response_sent candidate=" +
-                          std::string(sdk::cut_utf8(candidate.name, kLoggedNameLength)));
+    auth_log(session, "auth_response_sent candidate=" + one_line(candidate.name));
 }
 
 void ChatSessionManager::handle_auth_response(PeerSession& session, const std::string& payload) {
@@ -74,8 +72,11 @@ void ChatSessionManager::establish(PeerSession& session, std::optional<security:
     }
     session.channel.init(std::move(*keys));
     session.peer = session.handshake->peer();
+    session.peer.name = one_line(session.peer.name);
+    session.peer.address = session.address;
     session.handshake.reset();
     session.state = established;
+    session.quiet = false;
 
     auth_log(session, last_step);
     auth_log(session, "secure_channel_init=ok");
@@ -101,6 +102,9 @@ void ChatSessionManager::auth_fail(PeerSession& session, const HandshakeFailure&
 }
 
 void ChatSessionManager::auth_log(const PeerSession& session, const std::string& text) const {
+    if (session.quiet) {
+        return;
+    }
     emit(callbacks_.on_log, "[peer=" + session.address + "] " + text);
 }
 

@@ -1,6 +1,8 @@
 #include "parley/net/discovery.hpp"
 
+#include "parley/net/room.hpp"
 #include "parley/net/socket.hpp"
+#include "parley/protocol/peer_text.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -44,11 +46,41 @@ void ChatDiscovery::receive_beacons(NodeId own_id) {
             return;
         }
         const std::optional<Beacon> beacon = decode_beacon(datagram->bytes);
-        if (beacon && beacon->node_id != own_id &&
-            (has_peer(beacon->node_id) || peers_.size() < kMaxPeers)) {
-            peers_[beacon->node_id] = {*beacon, datagram->source, clock_};
+        if (beacon && beacon->node_id != own_id) {
+            hear(*beacon, datagram->source);
         }
     }
+}
+
+void ChatDiscovery::hear(const Beacon& beacon, const std::string& address) {
+    const std::string verified_address =
+        rules_.verified_address ? rules_.verified_address(beacon.node_id) : "";
+    if (!verified_address.empty() && verified_address != address) {
+        return;
+    }
+    const DiscoveredPeer* known = get_peer(beacon.node_id);
+    if ((known != nullptr && known->address == address) || make_room(beacon.node_id, address)) {
+        DiscoveredPeer& peer = peers_[beacon.node_id] = {beacon, address, clock_};
+        peer.name = one_line(peer.name);
+    }
+}
+
+bool ChatDiscovery::make_room(NodeId node, const std::string& address) {
+    std::vector<NodeId> nodes;
+    std::vector<Occupant> occupants;
+    for (const auto& [id, peer] : peers_) {
+        if (id != node) {
+            nodes.push_back(id);
+            occupants.push_back({peer.address, peer.last_seen});
+        }
+    }
+    const Admission admission =
+        admit(occupants, address, kMaxPeers, kMaxPeersPerAddress,
+              [&](std::size_t index) { return rules_.is_kept && rules_.is_kept(nodes[index]); });
+    if (admission.evicted) {
+        peers_.erase(nodes[*admission.evicted]);
+    }
+    return admission.admitted;
 }
 
 void ChatDiscovery::expire_stale_peers() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,15 +17,29 @@ struct DiscoveredPeer : Beacon {
     Seconds last_seen{};
 };
 
+/// What the owner knows of a node that its beacons cannot tell. Either may be empty.
+struct DiscoveryRules {
+    /// Where the node's verified session comes from; empty without one. A beacon from elsewhere
+    /// that claims the node is not its own.
+    std::function<std::string(NodeId)> verified_address;
+    /// Trusted, or being decided on: never pushed out to make room.
+    std::function<bool(NodeId)> is_kept;
+};
+
 /// Announces this device by broadcast and lists the others that it hears. A beacon is a claim: who
 /// a peer really is, the session's handshake decides.
 class ChatDiscovery {
 public:
-    /// Anybody can invent devices. Once the table is full, newcomers wait for a place.
+    /// Anybody can invent devices. A newcomer takes the place of the device heard least
+    /// recently, from its own address once that has its share.
     static constexpr std::size_t kMaxPeers = 256;
+    static constexpr std::size_t kMaxPeersPerAddress = kMaxPeers / 8;
 
     bool init(std::uint16_t port);
+    /// Forgets the rules as well.
     void shutdown() { *this = ChatDiscovery(); }
+
+    void set_rules(DiscoveryRules rules) { rules_ = std::move(rules); }
 
     /// Without a socket it sends and hears nothing.
     void tick(Seconds dt, const ChatRuntimeConfig& config, std::uint16_t tcp_port);
@@ -39,6 +54,8 @@ public:
 private:
     void send_beacon(const ChatRuntimeConfig& config, std::uint16_t tcp_port);
     void receive_beacons(NodeId own_id);
+    void hear(const Beacon& beacon, const std::string& address);
+    bool make_room(NodeId node, const std::string& address);
     void expire_stale_peers();
 
     UniqueFd socket_;
@@ -46,6 +63,7 @@ private:
     Seconds beacon_timer_{};
     Seconds clock_{};
     std::map<NodeId, DiscoveredPeer> peers_;
+    DiscoveryRules rules_;
 };
 
 }  // namespace tindral::plugin::parley

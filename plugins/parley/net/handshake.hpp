@@ -24,7 +24,8 @@ struct LocalDevice {
 /// The other side. It is proven only once the handshake has succeeded.
 struct RemoteDevice {
     NodeId node_id{};
-    std::string name;
+    std::string name;     ///< as its handshake gives it
+    std::string address;  ///< where its session comes from
     std::uint32_t caps = 0;
     std::uint16_t tcp_port = 0;  ///< only an initiator tells it
     std::string claimed_fingerprint;

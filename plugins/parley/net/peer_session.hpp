@@ -49,6 +49,7 @@ struct PeerSession {
     FrameReader rx_buffer;
     std::string tx_buffer;
     bool ready = false;  ///< the socket had news at the start of this tick
+    bool quiet = false;  ///< logs nothing unless it is established: a dial that keeps failing
 
     Seconds created{};
     Seconds last_tx{};

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kSocketFlags = SOCK_NONBLOCK | SOCK_CLOEXEC;
 constexpr int kBacklog = 8;
+/// Of 4 KiB each. A peer that sends more while this device quits may lose its last bytes.
+constexpr int kMaxDiscardedReads = 256;
 
 /// The kernel would take megabytes of a file at once, and a message would wait behind them.
 constexpr int kMaxUnsentBytes = 256 << 10;
@@ -134,6 +136,15 @@ Transferred receive_some(const UniqueFd& socket, std::span<char> buffer) {
         }
     }
     return {total};
+}
+
+void finish_sending(const UniqueFd& socket) {
+    ::shutdown(socket.get(), SHUT_WR);
+    std::array<char, 4096> unread{};
+    for (int read = 0;
+         read<kMaxDiscardedReads&& ::recv(socket.get(), unread.data(), unread.size(), 0)> 0;
+         ++read) {
+    }
 }
 
 Transferred send_some(const UniqueFd& socket, std::string_view bytes) {

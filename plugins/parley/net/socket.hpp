@@ -48,4 +48,8 @@ struct Transferred {
 Transferred receive_some(const UniqueFd& socket, std::span<char> buffer);
 Transferred send_some(const UniqueFd& socket, std::string_view bytes);
 
+/// Sends the end of the stream after what is queued, and drops what has arrived unread: a socket
+/// closed with unread input resets the connection, and the peer may lose what was on its way.
+void finish_sending(const UniqueFd& socket);
+
 }  // namespace tindral::plugin::parley::net

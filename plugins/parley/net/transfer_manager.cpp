@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/files.hpp"
+#include "parley/protocol/peer_text.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -85,7 +86,7 @@ void TransferManager::handle_blob_offer(NodeId from, std::uint16_t stream,
                                 .msg_id = offer->msg_id,
                                 .peer = from,
                                 .direction = Direction::download,
-                                .filename = offer->filename,
+                                .filename = one_line(offer->filename),
                                 .total_bytes = offer->byte_size,
                                 .state = State::accepted};
     const BlobId blob = offer->blob_id;
@@ -97,18 +98,27 @@ void TransferManager::handle_blob_offer(NodeId from, std::uint16_t stream,
     const bool fresh = store_ != nullptr && !transfers_.contains(blob) && !store_->has_blob(blob);
 
     if (callbacks_.is_known_message && !callbacks_.is_known_message(offer->msg_id)) {
-        reject("no_message_context", "no message context for " + offer->filename);
+        reject("no_message_context", "no message context for " + download.filename);
     } else if (fresh && offer->byte_size > kMaxBlobSize) {
         reject("too_large", "too large (" + std::to_string(offer->byte_size) + " bytes)");
         emit(callbacks_.on_event, TransferFailedEvent{blob, "too_large"});
-    } else if (!fresh || !store_->reserve_incoming(blob, offer->byte_size, offer->mime_type,
-                                                   offer->filename)) {
-        reject(kStorageError, "storage error for " + offer->filename);
+    } else if (!fresh || downloads_from(from) >= kMaxDownloadsPerPeer ||
+               !store_->reserve_incoming(blob, offer->byte_size, offer->mime_type,
+                                         offer->filename)) {
+        reject(kStorageError, "storage error for " + download.filename);
     } else {
         transfers_.emplace(blob, download);
         send(download, FrameType::blob_accept, encode_blob_accept({blob}));
-        log("accepted blob offer: " + offer->filename);
+        log("accepted blob offer: " + download.filename);
     }
+}
+
+std::size_t TransferManager::downloads_from(NodeId peer) const {
+    return static_cast<std::size_t>(std::ranges::count_if(transfers_, [peer](const auto& entry) {
+        const TransferInfo& transfer = entry.second;
+        return transfer.peer == peer && transfer.direction == Direction::download &&
+               !transfer.finished();
+    }));
 }
 
 template <class Payload>
@@ -134,7 +144,7 @@ void TransferManager::handle_blob_accept(NodeId from, std::string_view payload) 
 void TransferManager::handle_blob_reject(NodeId from, std::string_view payload) {
     const std::optional<BlobRejectPayload> reject = decode_blob_reject(payload);
     if (TransferInfo* upload = named_by(reject, from, Direction::upload)) {
-        fail_transfer(*upload, "rejected: " + reject->reason);
+        fail_transfer(*upload, "rejected: " + one_line(reject->reason));
     }
 }
 
@@ -163,14 +173,23 @@ void TransferManager::handle_blob_complete(NodeId from, std::string_view payload
     if (store_->finalize(download->blob_id)) {
         complete_transfer(*download);
     } else {
-        fail_transfer(*download, "finalize failed");
+        cancel_transfer(*download, "finalize failed", kStorageError);
     }
 }
 
 void TransferManager::handle_blob_cancel(NodeId from, std::string_view payload) {
     const std::optional<BlobCancelPayload> cancel = decode_blob_cancel(payload);
-    if (TransferInfo* transfer = named_by(cancel, from, std::nullopt)) {
-        fail_transfer(*transfer, "cancelled: " + cancel->reason);
+    TransferInfo* transfer = named_by(cancel, from, std::nullopt);
+    if (transfer == nullptr && cancel) {
+        // The last chunks were still on their way when this side called the upload complete.
+        const auto found = transfers_.find(cancel->blob_id);
+        const bool refusable =
+            found != transfers_.end() && found->second.peer == from && found->second.may_be_refused;
+        transfer = refusable ? &found->second : nullptr;
+    }
+    if (transfer != nullptr) {
+        transfer->may_be_refused = false;
+        fail_transfer(*transfer, "cancelled: " + one_line(cancel->reason));
     }
 }
 
@@ -220,7 +239,11 @@ void TransferManager::send_chunk(TransferInfo& upload, const UniqueFd& file) {
 void TransferManager::abort_transfers(const std::function<bool(NodeId)>& chosen,
                                       const std::string& reason) {
     for (auto& [blob, transfer] : transfers_) {
-        if (!transfer.finished() && chosen(transfer.peer)) {
+        if (!chosen(transfer.peer)) {
+            continue;
+        }
+        transfer.may_be_refused = false;
+        if (!transfer.finished()) {
             cancel_transfer(transfer, reason, reason);
         }
     }
@@ -242,6 +265,7 @@ void TransferManager::emit_progress(const TransferInfo& transfer) const {
 
 void TransferManager::complete_transfer(TransferInfo& transfer) {
     transfer.state = State::complete;
+    transfer.may_be_refused = transfer.direction == Direction::upload;
     log("transfer complete: " + transfer.filename);
     emit_progress(transfer);
     emit(callbacks_.on_event, TransferCompleteEvent{transfer.blob_id});

@@ -31,6 +31,9 @@ struct TransferInfo {
     std::uint64_t total_bytes = 0;
     std::uint64_t bytes_done = 0;  ///< where the latest chunk ended
     TransferState state{};
+    /// An upload that is complete on this side, while the receiver may still refuse to keep it:
+    /// until the session that carried it ends.
+    bool may_be_refused = false;
 
     bool finished() const { return state >= TransferState::complete; }
 };
@@ -54,6 +57,8 @@ class TransferManager {
 public:
     static constexpr std::size_t kChunkSize = 48 << 10;
     static constexpr int kChunksPerTick = 4;
+    /// Each holds a file open, and the descriptors are the host's.
+    static constexpr std::size_t kMaxDownloadsPerPeer = 8;
 
     /// The store is borrowed. Without one, every transfer fails.
     void init(BlobStore* store, TransferManagerCallbacks callbacks);
@@ -67,7 +72,8 @@ public:
     /// Sends the next chunks of every accepted upload.
     void tick();
 
-    /// Fails the unfinished transfers of the chosen peers, and tells those that still listen.
+    /// Fails the unfinished transfers of the chosen peers, and tells those that still listen. The
+    /// uploads that they completed can no longer be refused.
     void abort_transfers(const std::function<bool(NodeId)>& chosen, const std::string& reason);
 
     const TransferInfo* get_transfer(BlobId blob) const;
@@ -86,6 +92,7 @@ private:
     TransferInfo* named_by(const std::optional<Payload>& payload, NodeId from,
                            std::optional<TransferDirection> direction);
 
+    std::size_t downloads_from(NodeId peer) const;
     std::uint16_t alloc_stream_id();
     bool send(NodeId peer, std::string_view frame) const;
     bool send(const TransferInfo& transfer, FrameType type, std::string_view payload) const;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "parley/protocol/peer_text.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::parley {
@@ -11,7 +12,6 @@ namespace {
 
 constexpr const char* kTyping = "Typing...";
 constexpr const char* kConnected = "Connected";
-constexpr std::size_t kMaxNameBytes = 200;
 
 constexpr ImageSize kSmallestSurface{120, 84};
 constexpr ImageSize kLargestSurface{260, 180};
@@ -37,14 +37,6 @@ const char* presence(const ConversationItem& item) {
         return kConnected;
     }
     return item.online ? "Discovered" : "Offline";
-}
-
-/// Anybody on the network can announce a name, and it must not push the panel out of shape.
-std::string one_line(std::string_view name) {
-    std::string line(sdk::cut_utf8(name, kMaxNameBytes));
-    std::ranges::replace_if(
-        line, [](unsigned char c) { return c < ' '; }, ' ');
-    return line;
 }
 
 std::string sidebar_status(const ConversationItem& item) {

@@ -1,5 +1,6 @@
 #include "parley/ui/peer_dialog.hpp"
 
+#include "parley/protocol/peer_text.hpp"
 #include "parley/ui/view_model.hpp"
 #include "sdk/callback.hpp"
 
@@ -90,7 +91,7 @@ void PeerDialog::show(const PeerDetails& peer) {
     }
     peer_ = peer;
     window_.update([&] {
-        host_.ui_set_text(name_, peer.name);
+        host_.ui_set_text(name_, one_line(peer.name));
         host_.ui_set_text(trust_state_, trust_text(peer));
         host_.ui_set_text(fingerprint_, text_or(peer.verified_fingerprint, "Not verified yet"));
         host_.ui_set_text(own_fingerprint_, text_or(peer.own_fingerprint, "Unavailable"));

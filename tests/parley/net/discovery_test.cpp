@@ -4,6 +4,7 @@
 
 #include "parley/net/socket.hpp"
 #include "parley/support/raw_peer.hpp"
+#include "parley/support/strangers.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -65,14 +66,48 @@ TEST_F(Discovery, KeepsTheLatestBeaconOfAPeerForEightSeconds) {
     EXPECT_FALSE(discovery.has_peer(NodeId{5}));
 }
 
-TEST_F(Discovery, AFloodOfDevicesNeitherGrowsTheTableNorPushesAPeerOut) {
+TEST_F(Discovery, AFloodFromOneAddressTakesNoMoreThanItsShare) {
     hear({NodeId{999}, "known"});
-    for (std::uint64_t id = 2; id < ChatDiscovery::kMaxPeers + 50; ++id) {
-        broadcast_datagram(encode_beacon({NodeId{id}}));
+    for (std::uint64_t id = 2; id < 100; ++id) {
+        broadcast_datagram_from(stranger_address(0), encode_beacon({NodeId{id}}));
         tick(0);
     }
-    hear({NodeId{999}, "renamed"});
+    const auto flooded =
+        std::ranges::count(discovery.build_peer_list(), stranger_address(0), &PeerSummary::address);
+    EXPECT_EQ(flooded, ChatDiscovery::kMaxPeersPerAddress);
+    EXPECT_TRUE(discovery.has_peer(NodeId{999}));
+    EXPECT_TRUE(discovery.has_peer(NodeId{99}));
+}
+
+TEST_F(Discovery, AFullTableMakesRoomWithTheDeviceHeardLeastRecentlyButKeepsWhatItMust) {
+    discovery.set_rules({.is_kept = [](NodeId node) { return node == NodeId{999}; }});
+    hear({NodeId{999}, "kept"});
+    hear({NodeId{998}, "old"});
+    tick(1);
+    const std::uint64_t last = 2 + ChatDiscovery::kMaxPeers;
+    for (std::uint64_t id = 2; id <= last; ++id) {
+        broadcast_datagram_from(stranger_address(static_cast<int>(id % 16)),
+                                encode_beacon({NodeId{id}}));
+        tick(0);
+    }
     EXPECT_EQ(discovery.peers().size(), ChatDiscovery::kMaxPeers);
+    EXPECT_TRUE(discovery.has_peer(NodeId{999}));
+    EXPECT_FALSE(discovery.has_peer(NodeId{998}));
+    EXPECT_TRUE(discovery.has_peer(NodeId{last}));
+}
+
+TEST_F(Discovery, ABeaconFromElsewhereNeitherRenamesNorMovesAVerifiedDevice) {
+    discovery.set_rules(
+        {.verified_address = [](NodeId node) { return node == NodeId{5} ? "127.0.0.1" : ""; }});
+    hear({NodeId{5}, "real", 1});
+    broadcast_datagram_from(stranger_address(0), encode_beacon({NodeId{5}, "Mallory", 2}));
+    broadcast_datagram_from(stranger_address(0), encode_beacon({NodeId{6}, "other"}));
+    ASSERT_TRUE(test::wait_until([&] {
+        tick(0);
+        return discovery.has_peer(NodeId{6});
+    }));
+    EXPECT_EQ(discovery.get_peer(NodeId{5})->name, "real");
+    EXPECT_EQ(discovery.get_peer(NodeId{5})->address, "127.0.0.1");
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 
+#include <csignal>
+
 #include "base/files.hpp"
 #include "parley/net/socket.hpp"
+#include "parley/net/transfer_manager.hpp"
 #include "parley/protocol/beacon.hpp"
 #include "parley/protocol/envelope.hpp"
 #include "parley/support/raw_peer.hpp"
@@ -27,6 +30,26 @@ std::vector<int> open_sockets() {
     }
     return sockets;
 }
+
+/// No file of this process grows past `room` bytes while it lasts, as on a disk that is full.
+class FullDisk {
+public:
+    explicit FullDisk(std::size_t room) : no_signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &limit_), 0);
+        const rlimit full{.rlim_cur = room, .rlim_max = limit_.rlim_max};
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &limit_);
+        std::signal(SIGXFSZ, no_signal_);
+    }
+
+private:
+    void (*no_signal_)(int);
+    rlimit limit_{};
+};
 
 struct TwoDevices : testing::Test {
     void SetUp() override { ASSERT_TRUE(lan.join()); }
@@ -251,6 +274,33 @@ TEST_F(TwoDevices, AnUploadWaitsForItsReceiverAndSurvivesQuittingOnceItIsDone) {
     EXPECT_TRUE(read_file(bob.blobs.blob_path(blob)) == content);
 }
 
+TEST_F(TwoDevices, AFileThatTheReceiverCannotStoreFailsOnBothSides) {
+    const std::size_t room = 2 * TransferManager::kChunkSize;
+    // Small enough for the sender to be done before the receiver has written anything.
+    const BlobId blob = ann.send_file(bob.id(), noise(room + 1));
+    const FullDisk full(room);
+
+    ASSERT_TRUE(lan.run_until([&] { return ann.outcomes[blob].size() > 1; }));
+    EXPECT_THAT(ann.outcomes[blob], ElementsAre("complete", "cancelled: write_error"));
+    EXPECT_THAT(bob.outcomes[blob], ElementsAre("write_chunk failed"));
+    EXPECT_FALSE(std::filesystem::exists(bob.blobs.blob_path(blob)));
+}
+
+TEST_F(TwoDevices, AFileShownAsSentArrivesAlthoughTheSenderQuitsAtOnce) {
+    const std::string content =
+        noise(TransferManager::kChunksPerTick * TransferManager::kChunkSize);
+    const BlobId blob = ann.send_file(bob.id(), content);
+    ASSERT_TRUE(lan.run_until([&] { return !ann.outcomes[blob].empty(); }));
+    // Something for the sender to leave unread.
+    bob.send(ann.id(), "bye");
+    bob.transport->tick(kFrame);
+    ann.transport->stop();
+
+    ASSERT_TRUE(lan.run_until([&] { return !bob.outcomes[blob].empty(); }));
+    EXPECT_THAT(bob.outcomes[blob], ElementsAre("complete"));
+    EXPECT_TRUE(read_file(bob.blobs.blob_path(blob)) == content);
+}
+
 TEST_F(TwoDevices, ALostSessionFailsItsTransfersOnceAndThePeerIsDialledAgain) {
     const BlobId blob = start_large_file();
     bob.transport->disconnect_peer(ann.id());
@@ -283,7 +333,7 @@ TEST_F(TwoDevices, APeerThatFreezesIsNoticedAndWelcomedBack) {
     EXPECT_EQ(ann.logged("Lost connection"), 0);
     ann.transport->tick(Seconds(2));
     EXPECT_EQ(ann.logged("session_closed reason=keepalive_timeout"), 1);
-    EXPECT_EQ(ann.logged("Lost connection to peer."), 1);
+    EXPECT_EQ(ann.logged("Lost connection to Bob."), 1);
     EXPECT_EQ(ann.delivery[ann.send(bob.id(), "anyone?")], Failed);
 
     ASSERT_TRUE(lan.join());

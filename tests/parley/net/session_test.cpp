@@ -7,6 +7,7 @@
 #include "parley/net/socket.hpp"
 #include "parley/protocol/beacon.hpp"
 #include "parley/support/raw_peer.hpp"
+#include "parley/support/strangers.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -293,7 +294,8 @@ TEST_F(Sessions, InventedDevicesGetABoundedNumberOfDials) {
     for (std::uint64_t id = 1; id <= ChatSessionManager::kMaxHandshakes + 10; ++id) {
         // Node ids from the range in which inbound connections are numbered.
         const NodeId invented{0xffffffff00000000 + id};
-        broadcast_datagram(encode_beacon({invented, "fake", net::local_port(mute)}));
+        broadcast_datagram_from(stranger_address(static_cast<int>(id % 8)),
+                                encode_beacon({invented, "fake", net::local_port(mute)}));
         lan.tick(Seconds(0));
     }
     EXPECT_EQ(ann.logged("connect_started"), ChatSessionManager::kMaxHandshakes);

@@ -111,14 +111,20 @@ TEST_F(Transfers, AFrameActsOnlyOnItsOwnDirectionAndPeer) {
 }
 
 TEST_F(Transfers, ABrokenDownloadFailsAndLeavesNoFile) {
-    const std::vector<std::pair<std::function<void(BlobId)>, const char*>> cases{
-        {[&](BlobId blob) { chunk(4, "ef", blob); }, "finalize failed"},
-        {[&](BlobId blob) { chunk(5, "fg", blob); }, "write_chunk failed"},
-        {[&](BlobId blob) { chunk(UINT64_MAX, "fg", blob); }, "write_chunk failed"},
-        {[&](BlobId blob) { chunk(2, "", blob); }, "write_chunk failed"},
+    struct Case {
+        std::function<void(BlobId)> spoil;
+        const char* reason;
+        const char* told = nullptr;  ///< the sender, in a cancel
+    };
+    const std::vector<Case> cases{
+        {[&](BlobId blob) { chunk(4, "ef", blob); }, "finalize failed", "storage_error"},
+        {[&](BlobId blob) { chunk(5, "fg", blob); }, "write_chunk failed", "write_error"},
+        {[&](BlobId blob) { chunk(UINT64_MAX, "fg", blob); }, "write_chunk failed", "write_error"},
+        {[&](BlobId blob) { chunk(2, "", blob); }, "write_chunk failed", "write_error"},
         {[&](BlobId blob) { tell(blob_cancel, blob); }, "cancelled: why"},
     };
-    for (const auto& [spoil, reason] : cases) {
+    for (const auto& [spoil, reason, told] : cases) {
+        sent.clear();
         const auto blob = random_id<BlobId>();
         offer(6, blob);
         chunk(0, "ab", blob);
@@ -126,9 +132,41 @@ TEST_F(Transfers, ABrokenDownloadFailsAndLeavesNoFile) {
         tell(blob_complete, blob);
 
         EXPECT_THAT(std::exchange(outcomes, {}), ElementsAre(reason));
+        const auto cancel = decode_blob_cancel(sent.back());
+        EXPECT_EQ(cancel ? cancel->reason : "", told != nullptr ? told : "") << reason;
         EXPECT_FALSE(std::filesystem::exists(store.blob_path(blob)));
         EXPECT_EQ(store.get_info(blob).value().status, BlobStatus::Failed);
     }
+}
+
+TEST_F(Transfers, AReceiverMayRefuseACompletedUploadUntilItsSessionEnds) {
+    const BlobId refused = upload("small");
+    const BlobId kept = upload("small too");
+    for (const BlobId blob : {refused, kept}) {
+        tell(blob_accept, blob);
+    }
+    transfers.tick();
+    ASSERT_THAT(outcomes, ElementsAre("complete", "complete"));
+    tell(blob_cancel, refused, kStranger);
+    tell(blob_cancel, refused);
+    transfers.abort_transfers([](NodeId peer) { return peer == kPeer; }, "session_lost");
+    tell(blob_cancel, kept);
+    tell(blob_cancel, refused);
+    EXPECT_THAT(outcomes, ElementsAre("complete", "complete", "cancelled: why"));
+}
+
+TEST_F(Transfers, APeerGetsABoundedNumberOfDownloadsAtOnce) {
+    for (std::uint64_t blob = 10; blob < 10 + TransferManager::kMaxDownloadsPerPeer; ++blob) {
+        offer(2, BlobId{blob});
+    }
+    offer(2, BlobId{99});
+    EXPECT_EQ(sent.back(), R"({"blob_id":99,"reason":"storage_error"})");
+    EXPECT_FALSE(store.has_blob(BlobId{99}));
+
+    chunk(0, "ab", BlobId{10});
+    tell(blob_complete, BlobId{10});
+    offer(2, BlobId{99});
+    EXPECT_TRUE(transfers.has_active_transfer(BlobId{99}));
 }
 
 TEST_F(Transfers, AnOfferWithoutItsMessageIsRefused) {

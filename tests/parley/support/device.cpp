@@ -99,6 +99,7 @@ void Lan::tick(Seconds dt) {
     for (Device& device : devices) {
         device.transport->tick(dt);
     }
+    emit(on_tick, dt);
 }
 
 bool Lan::run_until(const std::function<bool()>& condition) {

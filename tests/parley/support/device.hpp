@@ -78,6 +78,8 @@ struct Lan {
     [[nodiscard]] bool join();
 
     std::deque<Device> devices;
+    /// Runs after each tick of all devices, with its frame time.
+    std::function<void(Seconds)> on_tick;
 };
 
 /// Bytes that do not repeat within a file, so that a misplaced chunk shows.

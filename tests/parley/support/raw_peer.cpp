@@ -4,16 +4,18 @@
 
 #include "parley/net/socket.hpp"
 #include "parley/protocol/envelope.hpp"
+#include "parley/support/strangers.hpp"
 
 namespace tindral::plugin::parley {
 
 using Status = net::Transferred::Status;
 
-RawPeer::RawPeer(Lan& lan, const Device& target, const TestIdentity& identity)
+RawPeer::RawPeer(Lan& lan, const Device& target, const TestIdentity& identity,
+                 const std::string& from)
     : self{&identity.identity, identity.client, "raw"},
       lan_(lan),
       target_(target.id()),
-      socket_(net::start_connecting("127.0.0.1", target.port)) {
+      socket_(connect_from(from, target.port)) {
     lan.tick();
 }
 

@@ -10,8 +10,9 @@ namespace tindral::plugin::parley {
 /// the devices of the LAN running.
 class RawPeer {
 public:
-    /// Dials the device. The identity is borrowed.
-    RawPeer(Lan& lan, const Device& target, const TestIdentity& identity);
+    /// Dials the device, from an address of this machine. The identity is borrowed.
+    RawPeer(Lan& lan, const Device& target, const TestIdentity& identity,
+            const std::string& from = "127.0.0.1");
     /// Waits for a device to dial the listener.
     RawPeer(Lan& lan, const UniqueFd& listener, const TestIdentity& identity);
 

@@ -1,0 +1,38 @@
+#include "parley/net/room.hpp"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace tindral::plugin::parley {
+namespace {
+
+Admission oldest_that_may_go(std::span<const Occupant> occupants,
+                             std::optional<std::string_view> only_from,
+                             const std::function<bool(std::size_t)>& is_kept) {
+    std::vector<std::size_t> by_age(occupants.size());
+    std::iota(by_age.begin(), by_age.end(), 0);
+    std::ranges::stable_sort(by_age, {}, [&](std::size_t index) { return occupants[index].since; });
+    for (const std::size_t index : by_age) {
+        if ((!only_from || occupants[index].address == *only_from) && !is_kept(index)) {
+            return {.evicted = index};
+        }
+    }
+    return {.admitted = false};
+}
+
+}  // namespace
+
+Admission admit(std::span<const Occupant> occupants, std::string_view address, std::size_t capacity,
+                std::size_t share, const std::function<bool(std::size_t index)>& is_kept) {
+    if (static_cast<std::size_t>(std::ranges::count(occupants, address, &Occupant::address)) >=
+        share) {
+        return oldest_that_may_go(occupants, address, is_kept);
+    }
+    if (occupants.size() >= capacity) {
+        return oldest_that_may_go(occupants, std::nullopt, is_kept);
+    }
+    return {};
+}
+
+}  // namespace tindral::plugin::parley

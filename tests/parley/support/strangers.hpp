@@ -1,0 +1,53 @@
+// Devices that exist only in their beacons, as a hostile or broken machine would announce them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/unique_fd.hpp"
+#include "parley/protocol/beacon.hpp"
+#include "parley/support/device.hpp"
+
+namespace tindral::plugin::parley {
+
+/// Broadcasts a datagram on the discovery port from `from`, any address in 127.0.0.0/8.
+void broadcast_datagram_from(const std::string& from, std::string_view bytes);
+
+/// 127.0.0.`2 + index`: an address of this machine that no device uses.
+std::string stranger_address(int index);
+
+/// Starts a connection to this machine's `port` from `from`.
+UniqueFd connect_from(const std::string& from, std::uint16_t port);
+
+/// Announces invented devices again and again, as long as the LAN runs.
+class Strangers {
+public:
+    /// Starts announcing on the LAN's ticks.
+    explicit Strangers(Lan& lan);
+    Strangers(const Strangers&) = delete;
+    Strangers& operator=(const Strangers&) = delete;
+    ~Strangers();
+
+    /// Devices whose port has a listener that accepts nothing: a dial hangs, or connects and hears
+    /// nothing. Node ids count up from `first`; the addresses take turns.
+    void add_silent(int count, int addresses, std::uint64_t first = 1);
+    /// A device whose port refuses every connection.
+    void add_refusing(NodeId node, const std::string& address);
+    void add(const Beacon& beacon, const std::string& address);
+
+    /// Broadcasts every beacon once.
+    void announce() const;
+
+private:
+    struct Announcement {
+        std::string beacon;
+        std::string address;
+    };
+
+    Lan& lan_;
+    std::vector<UniqueFd> listeners_;
+    std::vector<Announcement> announcements_;
+    Seconds since_announced_ = kBeaconTime;  /// the first tick announces
+};
+
+}  // namespace tindral::plugin::parley
