@@ -10,6 +10,8 @@
 namespace tindral::plugin::parley {
 namespace {
 
+using namespace std::string_literals;
+
 constexpr const char* kTrustHint = "Both sides must trust each other first";
 
 struct Talking : testing::Test {
@@ -196,11 +198,16 @@ TEST_F(Talking, AFileShowsItsProgressAndIsSavedByTheReceiverAlone) {
     EXPECT_THAT(ann.host->notices.entries(), testing::IsEmpty());
 }
 
-TEST_F(Talking, AnImageThatClaimsGigabytesArrivesWithoutAPreview) {
+TEST_F(Talking, AnImageThatClaimsGigabytesOrIsNotOfItsTypeArrivesWithoutAPreview) {
     befriend(ann, bob);
-    ann.drop("bomb.gif", gif_bomb());
-    ASSERT_TRUE(until([&] { return bob.host->notices.contains("Received: bomb.gif"); }));
-    EXPECT_EQ(read_file(bob.downloads() / "bomb.gif"), gif_bomb());
+    for (const auto& [name, content] : {std::pair{"bomb.gif", gif_bomb()},
+                                        {"photoshop.png", small_picture("psd")},
+                                        {"radiance.png", small_picture("hdr")},
+                                        {"netpbm.png", small_picture("pnm")}}) {
+        ann.drop(name, content);
+        ASSERT_TRUE(until([&] { return bob.host->notices.contains("Received: "s + name); }));
+        EXPECT_EQ(read_file(bob.downloads() / name), content);
+    }
     EXPECT_EQ(
         std::ranges::count(bob.host->user.shown(), host::NodeKind::Surface, &host::Node::kind), 0);
 }
