@@ -91,6 +91,20 @@ TEST_F(Alone, AMessageIsKeptEvenIfAnotherProcessDeletedItsConversation) {
     EXPECT_EQ(shared.load_messages(demo, 10).size(), 1);
 }
 
+TEST_F(Alone, OthersCannotReadTheHistoryOrTheTrustDecisions) {
+    act("add_demo_peer");
+    ann.say("private");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(ann.data_dir())) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(static_cast<int>(entry.status().permissions()) & 077, 0) << entry.path();
+            files.push_back(entry.path().filename().string());
+        }
+    }
+    EXPECT_THAT(files, testing::AllOf(testing::Contains("peer_security.db"),
+                                      testing::Contains(testing::EndsWith(".db-wal"))));
+}
+
 TEST_F(Alone, ANewUserNameIsCleanedShownAndStoredAtOnce) {
     ann.click("Edit");
     host.user.type("Enter username...", "  Zoë\t");

@@ -82,8 +82,8 @@ private:
 /// A connection with its prepared statements. While it is closed, every query fails.
 class Database {
 public:
-    /// Opens or creates the file with a write-ahead log and enforced foreign keys. Does nothing
-    /// when a file is open already.
+    /// Opens or creates the file with a write-ahead log and enforced foreign keys. The file and
+    /// its journals are for the owner's eyes alone. Does nothing when a file is open already.
     bool open(const std::filesystem::path& path);
     void close();
     bool is_open() const { return connection_ != nullptr; }

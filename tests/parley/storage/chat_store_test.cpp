@@ -7,6 +7,7 @@
 namespace tindral::plugin::parley {
 namespace {
 
+namespace fs = std::filesystem;
 using enum DeliveryState;
 using testing::ElementsAre;
 using testing::Field;
@@ -93,6 +94,33 @@ TEST_F(History, ThePeerCacheKeepsTheLatestSighting) {
             "SELECT group_concat(display_name || last_seen_ms || capabilities) FROM peers_cache")
         .read_row(rows);
     EXPECT_EQ(rows, "new27");
+}
+
+TEST(HistoryFile, IsForItsOwnersEyesAloneEvenIfAnEarlierRunLeftItOpen) {
+    const test::TempDir dir;
+    const fs::path path = dir / "chat.db";
+    const auto modes = [&] {
+        std::vector<int> found;
+        for (const char* name : {"chat.db", "chat.db-wal", "chat.db-shm"}) {
+            found.push_back(static_cast<int>(fs::status(dir / name).permissions()));
+        }
+        return found;
+    };
+    const std::vector<int> owner_only(3, 0600);
+
+    ChatStore earlier;
+    ASSERT_TRUE(earlier.open(path) && earlier.init_schema());
+    ASSERT_TRUE(earlier.upsert_conversation({.id = kAnn}));
+    EXPECT_EQ(modes(), owner_only);
+
+    for (const char* name : {"chat.db", "chat.db-wal", "chat.db-shm"}) {
+        fs::permissions(dir / name, fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::add);
+    }
+    ChatStore later;
+    ASSERT_TRUE(later.open(path));
+    EXPECT_EQ(modes(), owner_only);
+    EXPECT_EQ(later.load_conversations().size(), 1);
 }
 
 TEST(HistoryPath, IsPerDeviceUnlessShared) {
