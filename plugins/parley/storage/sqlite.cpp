@@ -115,8 +115,9 @@ Query Database::prepared(std::string_view sql) const {
     return Query(statement);
 }
 
-Transaction::Transaction(const Database& database)
-    : database_(database), pending_(database.prepared("BEGIN").run()) {}
+Transaction::Transaction(const Database& database, Begin begin)
+    : database_(database),
+      pending_(database.prepared(begin == Begin::Immediate ? "BEGIN IMMEDIATE" : "BEGIN").run()) {}
 
 Transaction::~Transaction() {
     if (pending_) {

@@ -107,7 +107,11 @@ private:
 /// Makes the statements of a scope one transaction, which is rolled back unless it is committed.
 class Transaction {
 public:
-    explicit Transaction(const Database& database);
+    /// An immediate transaction takes the write lock at once, and so never has to give up a read
+    /// when another connection wrote in the meantime.
+    enum class Begin { Deferred, Immediate };
+
+    explicit Transaction(const Database& database, Begin begin = Begin::Deferred);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
