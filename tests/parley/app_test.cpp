@@ -181,5 +181,27 @@ TEST(Beacons, OfInventedDevicesDoNotPileUpAsConversations) {
     EXPECT_TRUE(ann.shows("worth keeping"));
 }
 
+TEST(Beacons, ADeviceThatNeverConnectedIsBlockedByTheFingerprintThatItAnnounced) {
+    using namespace security;
+    ChatUser ann("Ann");
+    constexpr std::uint64_t kEve = 0x1234567890ABCDEF;
+    const std::string announced = fingerprint_of_node(kEve);
+    broadcast_datagram(
+        encode_beacon({.node_id = NodeId{kEve}, .name = "Eve", .fingerprint = announced}));
+    ann.frame(Seconds(1));
+    ann.decide("Eve", "Trust");
+    ann.decide("Eve", "Block");
+
+    EXPECT_TRUE(ann.host->log.contains("Cannot trust unauthenticated peer: Eve"));
+    PeerTrustStore store;
+    ASSERT_TRUE(store.open(ann.data_dir() / "peer_security.db"));
+    const std::vector<PeerTrustRecord> records = store.load_all();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(
+        std::tuple(records[0].identity_kind, records[0].identity_key, records[0].trust_state,
+                   records[0].permissions),
+        std::tuple(IdentityKind::LegacyKey, announced, TrustState::Blocked, PermissionMask::None));
+}
+
 }  // namespace
 }  // namespace tindral::plugin::parley
