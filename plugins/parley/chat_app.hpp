@@ -130,7 +130,6 @@ private:
 
     Seconds now_{};
     std::optional<Typing> typing_;
-    std::uint64_t last_post_ms_ = 0;
 };
 
 }  // namespace tindral::plugin::parley

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <span>
 
 #include "parley/chat_app.hpp"
@@ -63,13 +62,11 @@ void ChatApp::on_send_clipboard() {
 /// Stores, shows and sends a message in the selected conversation, which must exist.
 MessageId ChatApp::post(ContentPart part, const std::string& preview) {
     const ChatRuntimeConfig& config = state_.runtime_config;
-    // History is ordered by time, so two messages must not share a millisecond.
-    last_post_ms_ = std::max<std::uint64_t>(wall_clock_ms(), last_post_ms_ + 1);
     const Message message{.id = random_id<MessageId>(),
                           .conversation = state_.selected_conversation_id(),
                           .sender = config.node_id,
                           .sender_name = config.username,
-                          .timestamp_ms = last_post_ms_,
+                          .timestamp_ms = static_cast<std::uint64_t>(wall_clock_ms()),
                           .parts = {std::move(part)}};
 
     // A message needs its conversation's row, which another process may have deleted.

@@ -34,6 +34,10 @@ void ChatApp::on_message(Message message) {
 
 void ChatApp::receive_message(Message message) {
     const ConversationId id = message.conversation = conversation_with(message.sender);
+    // A peer repeats a post whose acknowledgement it missed, and the transport forgets.
+    if (store_.has_message(message.id, id)) {
+        return host_.log_info("repeated message id=" + to_string(message.id));
+    }
     Conversation& conversation =
         state_.ensure_conversation(id, message.sender, title_for(message.sender_name));
     if (conversation.created_at_ms == 0) {

@@ -160,17 +160,29 @@ PeerTrustRecord TrustKeeper::record_for(const PeerSummary& peer) const {
     return record;
 }
 
-void TrustKeeper::store_decision(const Record& record, const char* verb) {
-    if (store_.upsert(record)) {
+bool TrustKeeper::can_decide(const PeerSummary& peer) const {
+    if (!store_.is_open()) {
+        host_.log_warn("Trust store unavailable — nothing changed for " + peer.name);
+    }
+    return store_.is_open();
+}
+
+bool TrustKeeper::store_decision(const Record& record, const char* verb) {
+    const bool stored = store_.upsert(record);
+    if (stored) {
         log_decision(verb, record.display_name, record.identity_key);
     } else {
         host_.log_warn("Failed to persist trust change for " + record.display_name);
     }
+    return stored;
 }
 
 void TrustKeeper::trust(const PeerSummary& peer) {
     if (!is_verified(peer)) {
         return host_.log_warn("Cannot trust unauthenticated peer: " + peer.name);
+    }
+    if (!can_decide(peer)) {
+        return;
     }
     Record record = record_for(peer);
     record.trust_state = TrustState::Trusted;
@@ -179,8 +191,10 @@ void TrustKeeper::trust(const PeerSummary& peer) {
     if (record.permissions == PermissionMask::None) {
         record.permissions = PermissionMask::Default;
     }
-    end_trust_once(peer);
-    store_decision(record, "Trusted peer");
+    // The grant for this session stays until lasting trust has taken its place.
+    if (store_decision(record, "Trusted peer")) {
+        end_trust_once(peer);
+    }
 }
 
 void TrustKeeper::trust_once(const PeerSummary& peer) {
@@ -192,7 +206,7 @@ void TrustKeeper::trust_once(const PeerSummary& peer) {
 }
 
 bool TrustKeeper::block(const PeerSummary& peer) {
-    if (!store_.is_open() || best_fingerprint(peer).empty()) {
+    if (best_fingerprint(peer).empty() || !can_decide(peer)) {
         return false;
     }
     Record record = record_for(peer);
@@ -206,7 +220,7 @@ bool TrustKeeper::block(const PeerSummary& peer) {
 }
 
 bool TrustKeeper::revoke(const PeerSummary& peer) {
-    if (!store_.is_open() || !is_verified(peer)) {
+    if (!is_verified(peer) || !can_decide(peer)) {
         return false;
     }
     if (store_.set_trust(DeviceKey, peer.verified_fingerprint, TrustState::Revoked)) {
@@ -223,6 +237,9 @@ void TrustKeeper::copy_key(const PeerSummary& peer) const {
 }
 
 void TrustKeeper::forget(const PeerSummary& peer) {
+    if (!can_decide(peer)) {
+        return;
+    }
     store_.remove(DeviceKey, peer.verified_fingerprint);
     // A beacon announces the short fingerprint and a handshake the full one.
     store_.remove(LegacyKey, peer.announced_fingerprint);
@@ -234,6 +251,9 @@ void TrustKeeper::forget(const PeerSummary& peer) {
 void TrustKeeper::execute_permission_action(PermissionAction action, const PeerSummary& peer) {
     if (!is_verified(peer)) {
         return host_.log_warn("Cannot change permissions for unauthenticated peer: " + peer.name);
+    }
+    if (!can_decide(peer)) {
+        return;
     }
     const std::optional<Record> record = device_record(peer);
     if (!record || record->trust_state != TrustState::Trusted) {

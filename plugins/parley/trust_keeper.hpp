@@ -49,8 +49,10 @@ private:
     bool must_disconnect(const PeerSummary& peer, security::TrustState state,
                          UnknownPeerPolicy policy) const;
 
+    /// False, with a warning, while there is no store to keep a decision.
+    bool can_decide(const PeerSummary& peer) const;
     Record record_for(const PeerSummary& peer) const;
-    void store_decision(const Record& record, const char* verb);
+    bool store_decision(const Record& record, const char* verb);
     void trust(const PeerSummary& peer);
     void trust_once(const PeerSummary& peer);
     bool block(const PeerSummary& peer);

@@ -14,6 +14,19 @@ namespace {
 
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 
+struct Signature {
+    ImageFormat format;
+    std::string_view start;
+};
+
+// The decoder takes the first of its formats whose test passes. None but that of its own format
+// passes any of these starts, so no other decoder ever sees the bytes.
+constexpr Signature kSignatures[] = {
+    {ImageFormat::Png, kPngSignature}, {ImageFormat::Jpeg, "\xFF\xD8\xFF"},
+    {ImageFormat::Gif, "GIF87a"},      {ImageFormat::Gif, "GIF89a"},
+    {ImageFormat::Bmp, "BM"},
+};
+
 const stbi_uc* bytes_of(std::string_view encoded) {
     return reinterpret_cast<const stbi_uc*>(encoded.data());
 }
@@ -55,10 +68,17 @@ bool png_data_fits(std::string_view png, ImageSize size) {
 
 }  // namespace
 
+std::optional<ImageFormat> image_format(std::string_view encoded) {
+    const auto* known = std::ranges::find_if(kSignatures, [&](const Signature& signature) {
+        return encoded.starts_with(signature.start);
+    });
+    return known != std::end(kSignatures) ? std::optional(known->format) : std::nullopt;
+}
+
 std::optional<ImageSize> probe_image(std::string_view encoded) {
     ImageSize size;
     int channels = 0;
-    const bool known = std::in_range<int>(encoded.size()) &&
+    const bool known = image_format(encoded) && std::in_range<int>(encoded.size()) &&
                        stbi_info_from_memory(bytes_of(encoded), static_cast<int>(encoded.size()),
                                              &size.width, &size.height, &channels) != 0;
     // A bitmap stored top row first has a negative height.
@@ -68,15 +88,18 @@ std::optional<ImageSize> probe_image(std::string_view encoded) {
     return known && size.width > 0 && size.height > 0 ? std::optional(size) : std::nullopt;
 }
 
-Expected<Image, std::string> decode_image(std::string_view encoded, std::int64_t max_pixels) {
-    const std::optional<ImageSize> size = probe_image(encoded);
+Expected<Image, std::string> decode_image(std::string_view encoded, ImageFormats accepted,
+                                          std::int64_t max_pixels) {
+    const std::optional<ImageFormat> format = image_format(encoded);
+    const std::optional<ImageSize> size =
+        format && accepted.contains(*format) ? probe_image(encoded) : std::nullopt;
     if (!size) {
         return unexpected("unknown image type");
     }
     if (std::int64_t{size->width} * size->height > max_pixels) {
         return unexpected(sdk::format("image too large (%dx%d)", size->width, size->height));
     }
-    if (encoded.starts_with(kPngSignature) && !png_data_fits(encoded, *size)) {
+    if (format == ImageFormat::Png && !png_data_fits(encoded, *size)) {
         return unexpected("corrupt PNG data");
     }
 

@@ -91,6 +91,20 @@ TEST_F(Alone, AMessageIsKeptEvenIfAnotherProcessDeletedItsConversation) {
     EXPECT_EQ(shared.load_messages(demo, 10).size(), 1);
 }
 
+TEST_F(Alone, OthersCannotReadTheHistoryOrTheTrustDecisions) {
+    act("add_demo_peer");
+    ann.say("private");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(ann.data_dir())) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(static_cast<int>(entry.status().permissions()) & 077, 0) << entry.path();
+            files.push_back(entry.path().filename().string());
+        }
+    }
+    EXPECT_THAT(files, testing::AllOf(testing::Contains("peer_security.db"),
+                                      testing::Contains(testing::EndsWith(".db-wal"))));
+}
+
 TEST_F(Alone, ANewUserNameIsCleanedShownAndStoredAtOnce) {
     ann.click("Edit");
     host.user.type("Enter username...", "  Zoë\t");
@@ -165,6 +179,28 @@ TEST(Beacons, OfInventedDevicesDoNotPileUpAsConversations) {
     ann.restart();
     EXPECT_TRUE(ann.sees(std::to_string(ChatApp::kMaxIdleConversations) + " conversations"));
     EXPECT_TRUE(ann.shows("worth keeping"));
+}
+
+TEST(Beacons, ADeviceThatNeverConnectedIsBlockedByTheFingerprintThatItAnnounced) {
+    using namespace security;
+    ChatUser ann("Ann");
+    constexpr std::uint64_t kEve = 0x1234567890ABCDEF;
+    const std::string announced = fingerprint_of_node(kEve);
+    broadcast_datagram(
+        encode_beacon({.node_id = NodeId{kEve}, .name = "Eve", .fingerprint = announced}));
+    ann.frame(Seconds(1));
+    ann.decide("Eve", "Trust");
+    ann.decide("Eve", "Block");
+
+    EXPECT_TRUE(ann.host->log.contains("Cannot trust unauthenticated peer: Eve"));
+    PeerTrustStore store;
+    ASSERT_TRUE(store.open(ann.data_dir() / "peer_security.db"));
+    const std::vector<PeerTrustRecord> records = store.load_all();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(
+        std::tuple(records[0].identity_kind, records[0].identity_key, records[0].trust_state,
+                   records[0].permissions),
+        std::tuple(IdentityKind::LegacyKey, announced, TrustState::Blocked, PermissionMask::None));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 namespace tindral::plugin::parley {
 namespace {
 
+using namespace std::string_literals;
+
 constexpr const char* kTrustHint = "Both sides must trust each other first";
 
 struct Talking : testing::Test {
@@ -110,6 +112,50 @@ TEST_F(Talking, ThePeerDialogFollowsEveryDecision) {
     EXPECT_TRUE(ann.host->log.contains("Trust enforcement: disconnecting Bob (state=2)"));
 }
 
+TEST_F(Talking, TrustKeepsThePermissionsOnRecordAndEachToggleIsLogged) {
+    using namespace security;
+    PeerTrustStore anns;
+    PeerTrustStore bobs;
+    ASSERT_TRUE(anns.open(ann.data_dir() / "peer_security.db"));
+    ASSERT_TRUE(bobs.open(bob.data_dir() / "peer_security.db"));
+    const std::string bob_key = anns.load_all().at(0).identity_key;
+    const auto on_record = [&] { return anns.lookup(IdentityKind::DeviceKey, bob_key).value(); };
+    ASSERT_TRUE(anns.set_permissions(IdentityKind::DeviceKey, bob_key, PermissionMask{15}));
+
+    befriend(ann, bob);
+    EXPECT_EQ(on_record().trust_state, TrustState::Trusted);
+    EXPECT_EQ(on_record().permissions, PermissionMask{15});
+    EXPECT_EQ(bobs.load_all().at(0).permissions, PermissionMask::Default);
+
+    ann.click("Peer");
+    ann.click("Chat");
+    EXPECT_EQ(on_record().permissions, PermissionMask{14});
+    EXPECT_TRUE(ann.host->log.contains("Permission chat revoked for Bob"));
+    ann.click("Chat");
+    EXPECT_EQ(on_record().permissions, PermissionMask{15});
+    EXPECT_TRUE(ann.host->log.contains("Permission chat granted for Bob"));
+}
+
+TEST_F(Talking, WithoutItsTrustStoreADecisionChangesNothingAndSaysSo) {
+    ann.restart([&] {
+        const std::filesystem::path unusable = ann.data_dir() / "peer_security.db";
+        std::filesystem::remove(unusable);
+        std::filesystem::create_directory(unusable);
+    });
+    ASSERT_TRUE(connected(ann, bob));
+    ann.decide("Bob", "Trust once");
+    for (const char* button : {"Trust", "Block", "Revoke", "Forget", "Chat"}) {
+        ann.decide("Bob", button);
+        ann.click("Peer");
+        EXPECT_TRUE(ann.shows("Trusted once")) << button;
+        ann.host->user.close("Peer");
+    }
+    const auto entries = ann.host->log.entries();
+    EXPECT_EQ(std::ranges::count(entries, "Trust store unavailable — nothing changed for Bob",
+                                 &host::Entry::message),
+              5);
+}
+
 TEST_F(Talking, BothDialogsShowTheSameFingerprint) {
     ann.decide("Bob", "Copy key");
     const std::string key = ann.host->services.desktop->clipboard();
@@ -198,11 +244,16 @@ TEST_F(Talking, AFileShowsItsProgressAndIsSavedByTheReceiverAlone) {
     EXPECT_THAT(ann.host->notices.entries(), testing::IsEmpty());
 }
 
-TEST_F(Talking, AnImageThatClaimsGigabytesArrivesWithoutAPreview) {
+TEST_F(Talking, AnImageThatClaimsGigabytesOrIsNotOfItsTypeArrivesWithoutAPreview) {
     befriend(ann, bob);
-    ann.drop("bomb.gif", gif_bomb());
-    ASSERT_TRUE(until([&] { return bob.host->notices.contains("Received: bomb.gif"); }));
-    EXPECT_EQ(read_file(bob.downloads() / "bomb.gif"), gif_bomb());
+    for (const auto& [name, content] : {std::pair{"bomb.gif", gif_bomb()},
+                                        {"photoshop.png", small_picture("psd")},
+                                        {"radiance.png", small_picture("hdr")},
+                                        {"netpbm.png", small_picture("pnm")}}) {
+        ann.drop(name, content);
+        ASSERT_TRUE(until([&] { return bob.host->notices.contains("Received: "s + name); }));
+        EXPECT_EQ(read_file(bob.downloads() / name), content);
+    }
     EXPECT_EQ(
         std::ranges::count(bob.host->user.shown(), host::NodeKind::Surface, &host::Node::kind), 0);
 }

@@ -7,6 +7,13 @@
 namespace tindral::plugin::parley {
 namespace {
 
+TEST(Plugin, IntroducesItselfAsParleyForThisVersionOfTheInterface) {
+    const TindralPluginInfo info = plugin_exports().plugin_get_info();
+    EXPECT_EQ(info.api_version, 16);
+    EXPECT_STREQ(info.id, "parley");
+    EXPECT_STREQ(info.version, "0.4.0");
+}
+
 TEST(Plugin, WithoutOpenGlItFailsAndLeavesTheSettingsAlone) {
     test::TestHost host;
     host.settings.set_config("parley", R"({"username":"Ann"})");

@@ -87,7 +87,7 @@ Image HostProcess::screenshot() {
     const TempDir dir;
     const std::string path = dir / "screenshot.png";
     EXPECT_TRUE(run({"screenshot", path}));
-    return *decode_image(read_file(path).value_or(""), INT32_MAX);
+    return *decode_image(read_file(path).value_or(""), {ImageFormat::Png}, INT32_MAX);
 }
 
 ExitStatus HostProcess::quit() {

@@ -46,7 +46,12 @@ std::string StreamingSite::add_page(const std::string& name, double seconds) {
                   {.video_seconds = 0, .audio_seconds = seconds, .options = "-ar 8000"});
     }
     const std::string picture = "vi/" + name + "/mqdefault.jpg";
-    write_file(folder / picture, "P6 1 1 255 \xFF\x80\x10");
+    // One pixel of #FF8010, as a bitmap: a format that the player takes and that keeps colours.
+    constexpr char kHeader[] =
+        "BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0"
+        "\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+    write_file(folder / picture,
+               std::string(kHeader, sizeof kHeader - 1) + std::string("\x10\x80\xFF\0", 4));
 
     const Json format{
         {"format_id", "tone"}, {"url", sound_url(seconds)}, {"vcodec", "none"}, {"acodec", "pcm"}};

@@ -116,7 +116,9 @@ std::optional<DecodedArtwork> ArtworkLoader::load(const std::string& url, const 
         log.warn("Artwork fetch failed: " + body.error());
         return std::nullopt;
     }
-    auto image = decode_image(*body, kMaxPixels);
+    auto image = decode_image(
+        *body, {ImageFormat::Jpeg, ImageFormat::Png, ImageFormat::Gif, ImageFormat::Bmp},
+        kMaxPixels);
     if (!image) {
         log.warn(sdk::format("Artwork decode failed (%zu bytes): %s", body->size(),
                              image.error().empty() ? "unknown" : image.error().c_str()));

@@ -11,6 +11,7 @@
 namespace tindral::plugin::parley {
 namespace {
 
+// The tables as they were first made; kMigrations changes them.
 constexpr const char* kSchema = R"(
     CREATE TABLE IF NOT EXISTS conversations (
         id                 INTEGER PRIMARY KEY,
@@ -34,12 +35,26 @@ constexpr const char* kSchema = R"(
         delivery_state  INTEGER NOT NULL,
         payload_json    TEXT    NOT NULL,
         FOREIGN KEY(conversation_id) REFERENCES conversations(id));
-    CREATE INDEX IF NOT EXISTS idx_messages_conv_time ON messages(conversation_id, created_at_ms);
     CREATE TABLE IF NOT EXISTS peers_cache (
         node_id      INTEGER PRIMARY KEY,
         display_name TEXT    NOT NULL,
         last_seen_ms INTEGER NOT NULL,
         capabilities INTEGER NOT NULL DEFAULT 0))";
+
+// The one at index N takes a database from version N, its user_version, to N + 1.
+constexpr const char* kMigrations[] = {
+    // History goes in the order in which this device stored it, since the clocks of senders
+    // differ. What was stored before keeps the order in which it was shown: by time stamp.
+    R"(
+    ALTER TABLE messages ADD COLUMN stored_order INTEGER NOT NULL DEFAULT 0;
+    UPDATE messages SET stored_order = earlier.position
+        FROM (SELECT id, ROW_NUMBER() OVER (ORDER BY created_at_ms, id) AS position
+              FROM messages) AS earlier
+        WHERE messages.id = earlier.id;
+    DROP INDEX IF EXISTS idx_messages_conv_time;
+    CREATE INDEX idx_messages_conv_order ON messages(conversation_id, stored_order);
+    CREATE INDEX idx_messages_order ON messages(stored_order))",
+};
 
 constexpr const char* kUpsertConversation = R"(
     INSERT INTO conversations VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)
@@ -48,9 +63,24 @@ constexpr const char* kUpsertConversation = R"(
         last_message_at_ms = MAX(last_message_at_ms, ?7),
         last_preview = IIF(?11 = '', last_preview, ?11))";
 
+// Those with the latest stored message first, then those without one.
+constexpr const char* kConversations = R"(
+    SELECT * FROM conversations
+    ORDER BY (SELECT MAX(stored_order) FROM messages WHERE conversation_id = conversations.id)
+             DESC NULLS LAST,
+             last_message_at_ms DESC)";
+
+constexpr const char* kSaveMessage = R"(
+    INSERT OR IGNORE INTO messages (id, conversation_id, sender_node_id, sender_name,
+                                    created_at_ms, kind, delivery_state, payload_json, stored_order)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,
+            (SELECT IFNULL(MAX(stored_order), 0) + 1 FROM messages)))";
+
 constexpr const char* kNewestMessages = R"(
-    SELECT * FROM messages WHERE conversation_id = ?1 AND created_at_ms <= ?2
-    ORDER BY created_at_ms DESC LIMIT ?3)";
+    SELECT id, conversation_id, sender_node_id, sender_name, created_at_ms, kind, delivery_state,
+           payload_json
+    FROM messages WHERE conversation_id = ?1 AND created_at_ms <= ?2
+    ORDER BY stored_order DESC LIMIT ?3)";
 
 /// Calls `use` with the conversation's members in the order of the table's columns.
 template <class Record, class Use>
@@ -79,7 +109,16 @@ bool ChatStore::open(const std::filesystem::path& path) {
 }
 
 bool ChatStore::init_schema() {
-    return db_.exec(kSchema);
+    // At once a writer, so that two processes that open one file do not both migrate it.
+    sql::Transaction transaction(db_, sql::Transaction::Begin::Immediate);
+    std::size_t version = 0;
+    db_.prepared("PRAGMA user_version").read_row(version);
+    bool done = db_.exec(kSchema);
+    for (; done && version < std::size(kMigrations); ++version) {
+        done = db_.exec(kMigrations[version]);
+    }
+    const std::string stamp = "PRAGMA user_version = " + std::to_string(version);
+    return done && db_.exec(stamp.c_str()) && transaction.commit();
 }
 
 bool ChatStore::upsert_conversation(const Conversation& conversation) {
@@ -89,7 +128,7 @@ bool ChatStore::upsert_conversation(const Conversation& conversation) {
 }
 
 std::vector<Conversation> ChatStore::load_conversations() const {
-    sql::Query query = db_.prepared("SELECT * FROM conversations ORDER BY last_message_at_ms DESC");
+    sql::Query query = db_.prepared(kConversations);
     std::vector<Conversation> conversations;
     Conversation row;
     while (with_columns(row, [&](auto&... all) { return query.read_row(all...); })) {
@@ -122,7 +161,7 @@ bool ChatStore::delete_conversation(ConversationId id) {
 }
 
 bool ChatStore::save_message(const Message& message) {
-    return db_.prepared("INSERT OR IGNORE INTO messages VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+    return db_.prepared(kSaveMessage)
         .bind(message.id, message.conversation, message.sender, message.sender_name,
               message.timestamp_ms, known_or_first(message.kind, MessageKind::CommandResult),
               message.delivery, encode_content_parts(message.parts))
@@ -149,8 +188,10 @@ std::vector<Message> ChatStore::load_messages(ConversationId id, int limit,
     return messages;
 }
 
-bool ChatStore::has_message(MessageId id) const {
-    return db_.prepared("SELECT 1 FROM messages WHERE id = ?1").bind(id).finds_a_row();
+bool ChatStore::has_message(MessageId id, ConversationId conversation) const {
+    return db_.prepared("SELECT 1 FROM messages WHERE id = ?1 AND conversation_id = ?2")
+        .bind(id, conversation)
+        .finds_a_row();
 }
 
 bool ChatStore::mark_message_delivery(MessageId id, DeliveryState state) {

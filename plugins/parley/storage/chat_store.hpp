@@ -19,6 +19,7 @@ class ChatStore {
 public:
     /// Makes the folders that lead to the file.
     bool open(const std::filesystem::path& path);
+    /// Creates the tables, or brings those of an earlier version up to date.
     bool init_schema();
     void close() { db_.close(); }
     bool is_open() const { return db_.is_open(); }
@@ -29,7 +30,7 @@ public:
     /// Of a stored conversation it keeps the creation time and the draft, never turns the time of
     /// the last message back, and never empties the preview.
     bool upsert_conversation(const Conversation& conversation);
-    /// The one with the latest message first.
+    /// The one whose latest message was stored last comes first.
     std::vector<Conversation> load_conversations() const;
     bool update_unread(ConversationId id, std::uint32_t count);
     bool update_last_message(ConversationId id, std::uint64_t time_ms, std::string_view preview);
@@ -38,10 +39,12 @@ public:
 
     /// Its conversation must be stored. A message whose id is taken is ignored.
     bool save_message(const Message& message);
-    /// The newest `limit` messages, or the newest of those before `before_ms`; oldest first.
+    /// The `limit` messages stored last, or the last of those whose time stamp is before
+    /// `before_ms`, in the order in which they were stored. The time stamp is the sender's, whose
+    /// clock may be off.
     std::vector<Message> load_messages(ConversationId id, int limit,
                                        std::uint64_t before_ms = 0) const;
-    bool has_message(MessageId id) const;
+    bool has_message(MessageId id, ConversationId conversation) const;
     /// False also when delivery may not change that way.
     bool mark_message_delivery(MessageId id, DeliveryState state);
 

@@ -30,18 +30,32 @@ bool is_too_large(ImageSize size) {
            std::int64_t{size.width} * size.height > PreviewGenerator::kMaxSourcePixels;
 }
 
+/// The format that the MIME type announces, when it is one that gets a preview.
+std::optional<ImageFormat> previewed_format(std::string_view mime_type) {
+    using Previewed = std::pair<std::string_view, ImageFormat>;
+    constexpr Previewed kPreviewed[] = {
+        {"image/png", ImageFormat::Png},
+        {"image/jpeg", ImageFormat::Jpeg},
+        {"image/gif", ImageFormat::Gif},
+    };
+    const auto* known = std::ranges::find(kPreviewed, mime_type, &Previewed::first);
+    return known != std::end(kPreviewed) ? std::optional(known->second) : std::nullopt;
+}
+
 Expected<Image, std::string> load_image(const BlobInfo& blob) {
     if (!blob.available()) {
         return unexpected("blob not available");
     }
-    if (!PreviewGenerator::can_preview(blob.mime_type)) {
+    const std::optional<ImageFormat> announced = previewed_format(blob.mime_type);
+    if (!announced) {
         return unexpected("not a previewable mime type");
     }
     const std::string encoded = read_file(blob.local_path).value_or("");
     if (const auto size = probe_image(encoded); size && is_too_large(*size)) {
         return unexpected("invalid image dimensions");
     }
-    auto image = decode_image(encoded, PreviewGenerator::kMaxSourcePixels);
+    // The peer names the type; the bytes may be of another that the decoder also reads.
+    auto image = decode_image(encoded, {*announced}, PreviewGenerator::kMaxSourcePixels);
     if (!image) {
         return unexpected("stbi_load failed");
     }
@@ -53,10 +67,6 @@ Expected<Image, std::string> load_image(const BlobInfo& blob) {
 void PreviewGenerator::init(std::filesystem::path folder) {
     folder_ = std::move(folder);
     make_folders(folder_);
-}
-
-bool PreviewGenerator::can_preview(std::string_view mime_type) {
-    return mime_type == "image/png" || mime_type == "image/jpeg" || mime_type == "image/gif";
 }
 
 ImageSize PreviewGenerator::preview_size(ImageSize source) {

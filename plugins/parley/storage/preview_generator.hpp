@@ -29,8 +29,6 @@ public:
     /// Makes the folder in which a preview is written before it is stored.
     void init(std::filesystem::path folder);
 
-    static bool can_preview(std::string_view mime_type);
-
     /// Fits an image into kBox, without enlarging it.
     static ImageSize preview_size(ImageSize source);
 

@@ -1,11 +1,27 @@
 #include "parley/storage/sqlite.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "base/files.hpp"
 
 namespace tindral::sql {
 namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
+constexpr mode_t kOwnerOnly = 0600;
+
+/// Creates the file, or takes the rights of others from it and from what an earlier connection
+/// left beside it. SQLite gives the files that it makes later the mode of the database.
+void keep_to_owner(const std::filesystem::path& path) {
+    if (const UniqueFd file = open_file(path, O_RDWR | O_CREAT, kOwnerOnly)) {
+        ::fchmod(file.get(), kOwnerOnly);
+    }
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        ::chmod((path.string() + companion).c_str(), kOwnerOnly);
+    }
+}
 
 }  // namespace
 
@@ -60,6 +76,7 @@ bool Database::open(const std::filesystem::path& path) {
     if (is_open()) {
         return true;
     }
+    keep_to_owner(path);
     sqlite3* connection = nullptr;
     const int status = sqlite3_open_v2(path.c_str(), &connection,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -98,8 +115,9 @@ Query Database::prepared(std::string_view sql) const {
     return Query(statement);
 }
 
-Transaction::Transaction(const Database& database)
-    : database_(database), pending_(database.prepared("BEGIN").run()) {}
+Transaction::Transaction(const Database& database, Begin begin)
+    : database_(database),
+      pending_(database.prepared(begin == Begin::Immediate ? "BEGIN IMMEDIATE" : "BEGIN").run()) {}
 
 Transaction::~Transaction() {
     if (pending_) {

@@ -82,8 +82,8 @@ private:
 /// A connection with its prepared statements. While it is closed, every query fails.
 class Database {
 public:
-    /// Opens or creates the file with a write-ahead log and enforced foreign keys. Does nothing
-    /// when a file is open already.
+    /// Opens or creates the file with a write-ahead log and enforced foreign keys. The file and
+    /// its journals are for the owner's eyes alone. Does nothing when a file is open already.
     bool open(const std::filesystem::path& path);
     void close();
     bool is_open() const { return connection_ != nullptr; }
@@ -107,7 +107,11 @@ private:
 /// Makes the statements of a scope one transaction, which is rolled back unless it is committed.
 class Transaction {
 public:
-    explicit Transaction(const Database& database);
+    /// An immediate transaction takes the write lock at once, and so never has to give up a read
+    /// when another connection wrote in the meantime.
+    enum class Begin { Deferred, Immediate };
+
+    explicit Transaction(const Database& database, Begin begin = Begin::Deferred);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();

@@ -52,7 +52,8 @@ private:
 };
 
 render::GlTexture load_texture(const std::string& path) {
-    const auto image = decode_image(read_file(path).value_or(""), kMaxPreviewPixels);
+    const auto image = decode_image(read_file(path).value_or(""),
+                                    {ImageFormat::Jpeg, ImageFormat::Png}, kMaxPreviewPixels);
     return image ? render::make_rgba_texture(image->width, image->height, image->pixels.data())
                  : render::GlTexture();
 }

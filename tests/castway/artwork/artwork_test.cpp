@@ -13,11 +13,32 @@ namespace {
 
 using testing::ElementsAre;
 
-/// A picture of one colour, in the simplest format that the decoder reads.
+/// The header of an uncompressed bitmap with three bytes to a pixel.
+std::string bitmap_header(int width, int height) {
+    const auto little_endian = [](std::uint64_t value, int size) {
+        std::string bytes;
+        for (int index = 0; index < size; ++index) {
+            bytes += static_cast<char>(value >> (8 * index) & 0xFF);
+        }
+        return bytes;
+    };
+    constexpr int kHeaderSize = 54;
+    const std::uint64_t pixel_bytes = std::uint64_t{(width * 3U + 3) / 4 * 4} * height;
+    return "BM" + little_endian(kHeaderSize + pixel_bytes, 4) + little_endian(0, 4) +
+           little_endian(kHeaderSize, 4) + little_endian(kHeaderSize - 14, 4) +
+           little_endian(width, 4) + little_endian(height, 4) + little_endian(1, 2) +
+           little_endian(24, 2) + little_endian(0, 4) + little_endian(pixel_bytes, 4) +
+           std::string(16, '\0');
+}
+
+/// A picture of one colour, in the simplest format that the loader takes.
 std::string picture(int width, int height) {
-    std::string bytes = "P6 " + std::to_string(width) + " " + std::to_string(height) + " 255 ";
-    for (int i = 0; i < width * height; ++i) {
-        bytes += "\x10\x20\x30";
+    std::string bytes = bitmap_header(width, height);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            bytes += "\x30\x20\x10";  // blue, green, red
+        }
+        bytes.append((4 - width * 3 % 4) % 4, '\0');
     }
     return bytes;
 }
@@ -30,7 +51,7 @@ protected:
                                                            {"/new-t500x500.jpg", picture(5, 5)},
                                                            {"/old-large.jpg", picture(1, 1)},
                                                            {"/page", "<html>"},
-                                                           {"/huge", "P6 30000 30000 255 "}};
+                                                           {"/huge", bitmap_header(30000, 30000)}};
         if (request.path == "/held") {
             EXPECT_TRUE(test::wait_until([&] { return released.load(); }));
         }
@@ -100,7 +121,7 @@ TEST_F(Artwork, EachFailureIsACompletionAndOneWarning) {
         {untrusted.url("/"), "fetch failed: HTTPS request failed: SSLServerVerification"},
         {plain.url("/long"), "fetch failed: HTTP request failed: Response too large"},
         {plain.url("/page"), "decode failed (6 bytes): unknown image type"},
-        {plain.url("/huge"), "decode failed (19 bytes): image too large (30000x30000)"},
+        {plain.url("/huge"), "decode failed (54 bytes): image too large (30000x30000)"},
     };
     for (const auto& [url, warning] : cases) {
         EXPECT_FALSE(download(url).ok) << url;

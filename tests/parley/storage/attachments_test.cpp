@@ -86,7 +86,7 @@ TEST_F(Attachments, APreviewIsASmallJpegMadeOnce) {
     const BlobId photo = import("photo.png", two_tone_png(440, 200)).id;
     const BlobInfo preview = *previews.generate_preview(photo);
     const std::string jpeg = read_file(preview.local_path).value();
-    const Image image = *decode_image(jpeg, INT32_MAX);
+    const Image image = *decode_image(jpeg, {ImageFormat::Jpeg}, INT32_MAX);
 
     EXPECT_TRUE(jpeg.starts_with("\xFF\xD8"));
     EXPECT_EQ(std::pair(image.width, image.height), std::pair(220, 100));
@@ -107,6 +107,23 @@ TEST_F(Attachments, APreviewIsRefusedWithItsReason) {
           {import("strip.png", two_tone_png(40'000, 1)).id, "invalid image dimensions"}}) {
         EXPECT_EQ(previews.generate_preview(blob).error(), reason);
         EXPECT_FALSE(store.has_preview(blob));
+    }
+}
+
+TEST_F(Attachments, APreviewIsMadeOnlyOfAPictureOfTheAnnouncedType) {
+    for (const auto& [name, format, previewed] : {std::tuple{"a.png", "png", true},
+                                                  {"a.jpeg", "jpg", true},
+                                                  {"a.png", "psd", false},
+                                                  {"a.png", "hdr", false},
+                                                  {"a.png", "pnm", false},
+                                                  {"a.png", "jpg", false},
+                                                  {"a.jpg", "png", false},
+                                                  {"a.gif", "png", false},
+                                                  {"a.jpg", "psd", false}}) {
+        const BlobId blob = import(name, small_picture(format)).id;
+        const PreviewResult preview = previews.generate_preview(blob);
+        EXPECT_EQ(preview ? "" : preview.error(), previewed ? "" : "stbi_load failed")
+            << format << " in " << name;
     }
 }
 

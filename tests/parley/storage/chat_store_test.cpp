@@ -7,6 +7,7 @@
 namespace tindral::plugin::parley {
 namespace {
 
+namespace fs = std::filesystem;
 using enum DeliveryState;
 using testing::ElementsAre;
 using testing::Field;
@@ -41,19 +42,66 @@ TEST_F(History, AnUpsertNeverTakesBackWhatIsStored) {
     EXPECT_EQ(store.load_draft(kBob), expected.draft);
 }
 
-TEST_F(History, LoadsTheNewestMessagesOldestFirst) {
+TEST_F(History, LoadsTheMessagesStoredLastInTheOrderOfStoringWhateverTheirTimes) {
     for (const std::uint64_t time : {3, 1, 5, 2, 4}) {
         ASSERT_TRUE(store.save_message(message_at(time)));
     }
     store.save_message(message_at(6, kBob));
-    EXPECT_THAT(store.load_messages(kAnn, 2), ElementsAre(message_at(4), message_at(5)));
-    EXPECT_THAT(store.load_messages(kAnn, 2, 4), ElementsAre(message_at(2), message_at(3)));
+    EXPECT_THAT(store.load_messages(kAnn, 2), ElementsAre(message_at(2), message_at(4)));
+    EXPECT_THAT(store.load_messages(kAnn, 2, 4), ElementsAre(message_at(1), message_at(2)));
+    EXPECT_THAT(store.load_conversations(),
+                ElementsAre(Field(&Conversation::id, kBob), Field(&Conversation::id, kAnn)));
 
     EXPECT_TRUE(store.save_message(message_at(5, kBob)));
     EXPECT_FALSE(store.save_message(message_at(7, ConversationId{9})));
     EXPECT_TRUE(store.delete_conversation(kAnn));
-    EXPECT_FALSE(store.has_message(message_at(5).id));
+    EXPECT_FALSE(store.has_message(message_at(5).id, kAnn));
     EXPECT_THAT(store.load_messages(kBob, 9), ElementsAre(message_at(6, kBob)));
+}
+
+TEST(HistoryFile, OfAnEarlierVersionKeepsItsMessagesInTheOrderThatItShowed) {
+    const test::TempDir dir;
+    {
+        sql::Database earlier;
+        ASSERT_TRUE(earlier.open(dir / "chat.db"));
+        ASSERT_TRUE(earlier.exec(R"(
+            CREATE TABLE conversations (
+                id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, remote_node_id INTEGER,
+                title TEXT NOT NULL, created_at_ms INTEGER NOT NULL,
+                updated_at_ms INTEGER NOT NULL, last_message_at_ms INTEGER NOT NULL DEFAULT 0,
+                unread_count INTEGER NOT NULL DEFAULT 0, draft_text TEXT NOT NULL DEFAULT '',
+                draft_cursor_byte INTEGER NOT NULL DEFAULT 0,
+                last_preview TEXT NOT NULL DEFAULT '');
+            CREATE TABLE messages (
+                id INTEGER PRIMARY KEY, conversation_id INTEGER NOT NULL,
+                sender_node_id INTEGER NOT NULL, sender_name TEXT NOT NULL,
+                created_at_ms INTEGER NOT NULL, kind INTEGER NOT NULL,
+                delivery_state INTEGER NOT NULL, payload_json TEXT NOT NULL,
+                FOREIGN KEY(conversation_id) REFERENCES conversations(id));
+            CREATE INDEX idx_messages_conv_time ON messages(conversation_id, created_at_ms);
+            INSERT INTO conversations VALUES (2, 0, 2, 'Bob', 1, 1, 30, 1, 'draft', 5, 'last');
+            INSERT INTO conversations VALUES (-1152921504606846975, 0, 0, 'Ann', 1, 1, 20, 0, '', 0, '');
+            INSERT INTO messages VALUES (1, 2, 2, 'Bob', 30, 0, 3, '[{"type":"text","text":"c"}]');
+            INSERT INTO messages VALUES (2, 2, 2, 'Bob', 10, 0, 3, '[{"type":"text","text":"a"}]');
+            INSERT INTO messages VALUES (3, 2, 7, 'Zoë', 20, 0, 2, '[{"type":"text","text":"b"}]');
+            INSERT INTO messages VALUES (4, -1152921504606846975, 7, 'Zoë', 20, 0, 0, '[]');)"));
+    }
+    ChatStore store;
+    for (int opened = 0; opened < 2; ++opened) {
+        ASSERT_TRUE(store.open(dir / "chat.db") && store.init_schema());
+        EXPECT_THAT(store.load_messages(kBob, 9), ElementsAre(Field(&Message::timestamp_ms, 10),
+                                                              Field(&Message::timestamp_ms, 20),
+                                                              Field(&Message::timestamp_ms, 30)));
+        EXPECT_EQ(message_text(store.load_messages(kBob, 1).at(0)), "c");
+        EXPECT_EQ(store.load_draft(kBob), (Draft{"draft", 5}));
+        store.save_message(message_at(opened + 1));
+        store.close();
+    }
+    ASSERT_TRUE(store.open(dir / "chat.db") && store.init_schema());
+    EXPECT_THAT(store.load_messages(kAnn, 9),
+                ElementsAre(Field(&Message::timestamp_ms, 20), message_at(1), message_at(2)));
+    EXPECT_THAT(store.load_conversations(),
+                ElementsAre(Field(&Conversation::id, kAnn), Field(&Conversation::id, kBob)));
 }
 
 TEST_F(History, DeliveryOnlyMovesForward) {
@@ -93,6 +141,33 @@ TEST_F(History, ThePeerCacheKeepsTheLatestSighting) {
             "SELECT group_concat(display_name || last_seen_ms || capabilities) FROM peers_cache")
         .read_row(rows);
     EXPECT_EQ(rows, "new27");
+}
+
+TEST(HistoryFile, IsForItsOwnersEyesAloneEvenIfAnEarlierRunLeftItOpen) {
+    const test::TempDir dir;
+    const fs::path path = dir / "chat.db";
+    const auto modes = [&] {
+        std::vector<int> found;
+        for (const char* name : {"chat.db", "chat.db-wal", "chat.db-shm"}) {
+            found.push_back(static_cast<int>(fs::status(dir / name).permissions()));
+        }
+        return found;
+    };
+    const std::vector<int> owner_only(3, 0600);
+
+    ChatStore earlier;
+    ASSERT_TRUE(earlier.open(path) && earlier.init_schema());
+    ASSERT_TRUE(earlier.upsert_conversation({.id = kAnn}));
+    EXPECT_EQ(modes(), owner_only);
+
+    for (const char* name : {"chat.db", "chat.db-wal", "chat.db-shm"}) {
+        fs::permissions(dir / name, fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::add);
+    }
+    ChatStore later;
+    ASSERT_TRUE(later.open(path));
+    EXPECT_EQ(modes(), owner_only);
+    EXPECT_EQ(later.load_conversations().size(), 1);
 }
 
 TEST(HistoryPath, IsPerDeviceUnlessShared) {
