@@ -65,7 +65,8 @@ endfunction()
 
 # tindral_add_test(NAME [DISPLAY] [THREADED] [CORES n]
 #                  SOURCES files... [LIBRARIES libraries...] [NEEDS targets...])
-# CTest runs each test case in a sandbox of its own.
+# CTest runs each test case in a sandbox of its own. build/PRESET/whole runs the program once as a
+# whole, twice over and shuffled, so that no case leans on a process of its own.
 #   DISPLAY   the cases get an X display
 #   THREADED  CI runs them under the thread sanitizer too
 #   CORES     what one case keeps busy, so that real-time tests are not starved by their neighbours
@@ -91,6 +92,19 @@ function(tindral_add_test name)
     endif()
     gtest_discover_tests(${name} TEST_PREFIX ${name}/ NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 180 PROCESSORS ${ARG_CORES})
+
+    set(run "add_test(${name}")
+    foreach(argument IN LISTS sandbox ITEMS $<TARGET_FILE:${name}> --gtest_repeat=2 --gtest_shuffle)
+        string(APPEND run " [==[${argument}]==]")
+    endforeach()
+    string(APPEND run ")\nset_tests_properties(${name} PROPERTIES TIMEOUT 1800 PROCESSORS ${ARG_CORES})\n")
+    set_property(GLOBAL APPEND_STRING PROPERTY TINDRAL_WHOLE_RUNS "${run}")
+endfunction()
+
+# tindral_write_whole_runs(): writes build/PRESET/whole, after the last tindral_add_test.
+function(tindral_write_whole_runs)
+    get_property(runs GLOBAL PROPERTY TINDRAL_WHOLE_RUNS)
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/whole/CTestTestfile.cmake CONTENT "${runs}")
 endfunction()
 
 # tindral_add_benchmark(NAME SOURCES files... [LIBRARIES libraries...] [NEEDS targets...])

@@ -83,7 +83,7 @@ void soak(benchmark::State& state) {
                 .at_most = limit});
     };
     report({.name = "soak: rounds", .value = static_cast<double>(samples.size())});
-    compare("memory", &Usage::resident_mib, "MiB", 1.05);
+    compare("memory", &Usage::resident_mib, "MiB", 1.02);
     compare("descriptors", &Usage::descriptors, "", 1.1);
     compare("threads", &Usage::threads, "", 1.1);
 }

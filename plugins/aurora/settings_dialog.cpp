@@ -46,8 +46,11 @@ void SettingsDialog::close_settings() {
     }
 }
 
+// A host that cannot say whether the dialog is open may still show it, and its sliders hold the
+// bindings: only a host that answers "closed" lets them go.
 void SettingsDialog::tick() {
-    if (dialog_ >= 0 && host_.ui_dialog_is_open(dialog_) == 0) {
+    if (dialog_ >= 0 && host_.has(&TindralHostApi::ui_dialog_is_open) &&
+        host_.ui_dialog_is_open(dialog_) == 0) {
         forget();
     }
 }

@@ -14,6 +14,7 @@ namespace {
 std::optional<ChatApp> g_app;
 
 int plugin_init(TindralHost* host) {
+    g_app.reset();  // a start that fails leaves nothing that an earlier host made
     if (!sdk::load_gl()) {
         sdk::Host(host, kPluginId).log_error("Failed to load GL");
         return TINDRAL_PLUGIN_FAILED;

@@ -163,14 +163,13 @@ void DspWidgetController::rebuild_chain_list() {
 
 void DspWidgetController::rebuild_param_editor() {
     host_.ui_begin_update(panel_);
-    host_.ui_clear_children(param_column_);
-    param_bindings_.clear();
+    retire_param_rows();
 
-    DspChainEffect* effect = effect_at(selected_);
+    const DspChainEffect* effect = effect_at(selected_);
     if (effect == nullptr || effect->params.empty()) {
         host_.ui_set_text(hint_label_, effect == nullptr ? kNoSelectionHint : "No parameters");
     } else {
-        for (DspParamValue& param : effect->params) {
+        for (const DspParamValue& param : effect->params) {
             host_.ui_append_child(param_column_, build_param_row(*effect, param));
         }
     }
@@ -178,18 +177,32 @@ void DspWidgetController::rebuild_param_editor() {
     host_.ui_end_update(panel_);
 }
 
+// A binding is freed only once its slider is gone. A host that cannot remove the rows can still
+// hide them, but their sliders keep their bindings.
+void DspWidgetController::retire_param_rows() {
+    if (host_.has(&TindralHostApi::ui_clear_children)) {
+        host_.ui_clear_children(param_column_);
+        param_bindings_.clear();
+        return;
+    }
+    for (const DspParamBinding& binding : param_bindings_) {
+        widgets_.show(binding.row, false);
+    }
+    retired_bindings_.splice(retired_bindings_.end(), param_bindings_);
+}
+
 TindralNode DspWidgetController::build_param_row(const DspChainEffect& effect,
-                                                 DspParamValue& param) {
+                                                 const DspParamValue& param) {
     const DspParamSpec spec = spec_of(effect, param.id);
     const TindralNode value_label = widgets_.note(value_text(param.value));
     const TindralNode slider = host_.ui_create_slider(spec.min, spec.max, param.value, spec.step);
-    param_bindings_.push_back({host_, effect.effect_id, param, value_label});
+    param_bindings_.push_back({*this, effect.effect_id, param.id, value_label});
     host_.ui_on_value_change(slider, sdk::method<&DspParamBinding::on_param_change>,
                              &param_bindings_.back());
 
     const TindralNode caption =
         widgets_.row(kNarrow, {widgets_.label(spec.label), widgets_.separator(), value_label});
-    return widgets_.column(kTight, {caption, slider});
+    return param_bindings_.back().row = widgets_.column(kTight, {caption, slider});
 }
 
 // ---- Edits ------------------------------------------------------------------------------------
@@ -247,11 +260,25 @@ void DspWidgetController::on_reset_params() {
 }
 
 void DspWidgetController::DspParamBinding::on_param_change(float value) const {
-    host.dsp_set_param(effect_id, param.id, value);
+    const sdk::Host& host = owner.host_;
+    host.dsp_set_param(effect_id, param_id, value);
     if (host.has(&TindralHostApi::dsp_set_param)) {
-        param.value = value;
+        owner.remember_param(effect_id, param_id, value);
     }
     host.ui_set_text(value_label, value_text(value));
+}
+
+// So that the slider shows the value again when its effect is selected once more.
+void DspWidgetController::remember_param(std::uint32_t effect_id, const std::string& param_id,
+                                         float value) {
+    const auto effect = std::ranges::find(chain_, effect_id, &DspChainEffect::effect_id);
+    if (effect == chain_.end()) {
+        return;
+    }
+    const auto param = std::ranges::find(effect->params, param_id, &DspParamValue::id);
+    if (param != effect->params.end()) {
+        param->value = value;
+    }
 }
 
 // ---- Looking things up ------------------------------------------------------------------------

@@ -21,12 +21,13 @@ public:
     void tick();
 
 private:
-    /// Ties a slider to a value in `chain_`. Reading the chain again replaces all bindings.
+    /// Ties a slider to a parameter of an effect. It may outlive the chain that it was made from.
     struct DspParamBinding {
-        sdk::Host host;
+        DspWidgetController& owner;
         std::uint32_t effect_id;
-        DspParamValue& param;
+        std::string param_id;
         TindralNode value_label;
+        TindralNode row = 0;
 
         void on_param_change(float value) const;
     };
@@ -50,7 +51,9 @@ private:
     void populate_add_dropdown();
     void rebuild_chain_list();
     void rebuild_param_editor();
-    TindralNode build_param_row(const DspChainEffect& effect, DspParamValue& param);
+    TindralNode build_param_row(const DspChainEffect& effect, const DspParamValue& param);
+    void retire_param_rows();
+    void remember_param(std::uint32_t effect_id, const std::string& param_id, float value);
 
     void on_add_effect_select(int index);
     void on_chain_select(int index);
@@ -82,6 +85,8 @@ private:
     TindralNode param_column_ = 0;
     TindralNode meter_label_ = 0;
     std::list<DspParamBinding> param_bindings_;  ///< the sliders hold their addresses
+    /// Those of rows that a host without `ui_clear_children` still shows.
+    std::list<DspParamBinding> retired_bindings_;
 };
 
 }  // namespace tindral::plugin::timbre

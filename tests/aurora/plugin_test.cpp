@@ -215,6 +215,19 @@ TEST_F(Aurora, TheSettingsDialogEditsTheRunningSpectrum) {
     EXPECT_TRUE(host.log.contains("Failed to create settings dialog"));
 }
 
+TEST_F(Aurora, ADialogThatTheHostCannotReportOnCountsAsOpenAndKeepsWorking) {
+    host.api.ui_dialog_is_open = nullptr;
+    ASSERT_TRUE(launch());
+    host.user.click("Settings");
+    host.run_frames(2);
+    host.user.click("Settings");
+    EXPECT_EQ(host.widgets.windows().size(), 2U) << "the panel and one dialog";
+
+    host.user.slide(0, 20);
+    EXPECT_TRUE(host.user.sees("20.0"));
+    EXPECT_THAT(state(), HasSubstr(R"("smoothing":20.000)"));
+}
+
 TEST_F(Aurora, PaneStateBelongsToItsOwnPaneAndOutlivesARestart) {
     ASSERT_TRUE(launch());
     const int own = host::pane_of(host.user.find_window("Aurora")->id);

@@ -65,7 +65,8 @@ TEST_F(Glaze, EachPaneKeepsItsOwnEffectUntilTheShutdown) {
                 ElementsAre(Place{2, TINDRAL_LAYER_SCROLLBAR}, Place{3, TINDRAL_LAYER_SCROLLBAR},
                             Place{4, TINDRAL_LAYER_COMPOSITE}));
 
-    static int destroyed = 0;
+    static int destroyed;
+    destroyed = 0;
     host.api.fx_destroy_effect = [](TindralHost*, std::uint32_t) {
         EXPECT_THAT(attached, IsEmpty());
         ++destroyed;

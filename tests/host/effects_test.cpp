@@ -67,6 +67,23 @@ TEST_F(HostEffects, AnEffectSeesItsOwnLastOutputAndRunsInItsOrder) {
     EXPECT_EQ(frame(), (Rgba{0, 0, 100}));
 }
 
+TEST_F(HostEffects, AnEffectAttachedAgainOrAfterAnotherStartsFromNothing) {
+    const std::string counting = shader("AT(u_prev_frame) + vec4(0, 0, 10, 255) / 255");
+    const std::uint32_t counter = attach({counting});
+    frame();
+    EXPECT_EQ(frame(), (Rgba{0, 0, 20}));
+
+    const int pane = plugin.pane_get_focused();
+    plugin.fx_detach_effect(counter, pane, TINDRAL_LAYER_CONTENT);
+    plugin.fx_attach_effect(counter, pane, TINDRAL_LAYER_CONTENT, 0);
+    EXPECT_EQ(frame(), (Rgba{0, 0, 10}));
+
+    frame();
+    plugin.fx_destroy_effect(counter);
+    attach({counting});
+    EXPECT_EQ(frame(), (Rgba{0, 0, 10}));
+}
+
 TEST_F(HostEffects, TunablesStartAtTheirDefaultsAndSurviveReloads) {
     const std::string tunables =
         "uniform float u_red; // @param min=0 default=0.25 step=1\nuniform float u_blue;";

@@ -45,8 +45,9 @@ TEST_F(HostServices, VaultKeepsNamespacesApart) {
 }
 
 TEST_F(HostServices, AnEventSkipsSubscriptionsThatEndedWhileItWasRaised) {
-    static int first = 0;
-    static int second = 0;
+    static int first;
+    static int second;
+    first = second = 0;
     const TindralEventFn count = [](TindralHost* raw, const char* event, const char*, void* user) {
         ++*static_cast<int*>(user);
         raw->api->unsubscribe_event(raw, event, &second);

@@ -1,5 +1,7 @@
 #include "support/environment.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,50 @@ namespace tindral::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+fs::path make_temp_dir(const fs::path& parent, const char* prefix) {
+    std::string name = parent / (std::string(prefix) + ".XXXXXX");
+    if (::mkdtemp(name.data()) == nullptr) {
+        throw std::runtime_error("cannot make " + name);
+    }
+    return name;
+}
+
+class CaseFolders : public testing::EmptyTestEventListener {
+public:
+    CaseFolders() : root_(make_temp_dir(fs::temp_directory_path(), "cases")) {
+        // Otherwise they would lead past HOME.
+        for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            ::unsetenv(name);
+        }
+    }
+    CaseFolders(const CaseFolders&) = delete;
+    CaseFolders& operator=(const CaseFolders&) = delete;
+    ~CaseFolders() override { remove(root_); }
+
+    void OnTestStart(const testing::TestInfo& /*test*/) override {
+        folder_ = make_temp_dir(root_, "case");
+        for (const auto& [variable, name] : kFolders) {
+            fs::create_directory(folder_ / name);
+            fs::permissions(folder_ / name, fs::perms::owner_all);
+            ::setenv(variable, (folder_ / name).c_str(), 1);
+        }
+    }
+
+    void OnTestEnd(const testing::TestInfo& /*test*/) override { remove(folder_); }
+
+private:
+    static constexpr std::pair<const char*, const char*> kFolders[] = {
+        {"HOME", "home"}, {"TMPDIR", "tmp"}, {"XDG_RUNTIME_DIR", "run"}};
+
+    static void remove(const fs::path& folder) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    fs::path root_;
+    fs::path folder_;
+};
 
 void set_variable(const std::string& name, const std::optional<std::string>& value) {
     if (value) {
@@ -26,6 +72,10 @@ void require_isolation() {
         std::fputs("This program uses the network. Run it through scripts/sandbox.\n", stderr);
         std::exit(EXIT_FAILURE);
     }
+}
+
+void give_each_case_its_own_folders() {
+    testing::UnitTest::GetInstance()->listeners().Append(new CaseFolders);  // which owns it
 }
 
 fs::path source_dir() {
@@ -61,13 +111,7 @@ fs::path write_script(const fs::path& path, std::string_view body) {
     return path;
 }
 
-TempDir::TempDir() {
-    std::string name = fs::temp_directory_path() / "test.XXXXXX";
-    if (::mkdtemp(name.data()) == nullptr) {
-        throw std::runtime_error("cannot make " + name);
-    }
-    path_ = name;
-}
+TempDir::TempDir() : path_(make_temp_dir(fs::temp_directory_path(), "test")) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;

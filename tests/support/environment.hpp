@@ -16,6 +16,11 @@ inline constexpr std::chrono::seconds kPatience{30};
 /// Ends the program unless it runs under scripts/isolate.
 void require_isolation();
 
+/// Gives every test case a HOME, TMPDIR and XDG_RUNTIME_DIR of its own, made before its fixture and
+/// removed after it, so that a case sees nothing that another left behind and no case touches the
+/// user's files, however the program is run.
+void give_each_case_its_own_folders();
+
 std::filesystem::path source_dir();
 std::filesystem::path build_dir();
 

@@ -154,6 +154,20 @@ TEST_F(Timbre, ASliderStaysUnderThePointerAndItsValueIsThereOnReturn) {
                                        "125 in 1..1000 by 1"));
 }
 
+TEST_F(Timbre, RowsThatTheHostCannotRemoveAreHiddenAndTheirSlidersStillWork) {
+    host.api.ui_clear_children = nullptr;
+    add("Gain");
+    const TindralNode gain = all(NodeKind::Slider).at(0)->id;
+    add("Delay");
+    EXPECT_THAT(sliders(), ElementsAre("0.35 in 0..0.9 by 0.01", "0.4 in 0..1 by 0.01",
+                                       "250 in 1..1000 by 1"));
+
+    host.input.slide(gain, 6);
+    EXPECT_EQ(real_chain().at(0).params.at(0), (DspParamValue{"gain_db", 6}));
+    select_row(0);
+    EXPECT_THAT(sliders(), ElementsAre("6 in -24..24 by 0.5"));
+}
+
 TEST_F(Timbre, WhatTheCatalogDoesNotKnowIsStillShown) {
     host.api.dsp_get_chain_json = [](TindralHost*, char* buffer, int size) {
         const std::string_view document = R"({"buses":[{"bus":"playback","effects":[

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 
 #include "base/json.hpp"
@@ -35,6 +36,9 @@ std::optional<Declaration> parse_float_uniform(const std::string& line) {
     }
     return declared;
 }
+
+/// Enough for two effects of the most passes to follow one another.
+constexpr std::size_t kSpareTargets = 2 * (TINDRAL_FX_MAX_PASSES + 1);
 
 int scaled(int length, float scale) {
     const float held = std::fmin(std::fmax(scale, kSmallestScale), kLargestScale);
@@ -83,14 +87,26 @@ bool GlEffects::reload(std::uint32_t effect, int pass, const std::string& source
 }
 
 void GlEffects::destroy(std::uint32_t effect) {
-    std::erase_if(attachments_, [&](const Attachment& known) { return known.effect == effect; });
+    remove_attachments([&](const Attachment& known) { return known.effect == effect; });
     effects_.erase(effect);
 }
 
 void GlEffects::remove_owned_by(Owner owner) {
-    std::erase_if(attachments_,
-                  [&](const Attachment& known) { return find(known.effect)->owner == owner; });
+    remove_attachments([&](const Attachment& known) { return find(known.effect)->owner == owner; });
     std::erase_if(effects_, [&](const auto& entry) { return entry.second.owner == owner; });
+}
+
+void GlEffects::remove_attachments(const std::function<bool(const Attachment&)>& which) {
+    for (Attachment& attachment : attachments_) {
+        if (which(attachment)) {
+            std::ranges::move(attachment.outputs, std::back_inserter(spare_targets_));
+            spare_targets_.push_back(std::move(attachment.previous_output));
+        }
+    }
+    std::erase_if(attachments_, which);
+    if (spare_targets_.size() > kSpareTargets) {
+        spare_targets_.resize(kSpareTargets);
+    }
 }
 
 const char* GlEffects::last_error(std::uint32_t effect) {
@@ -106,14 +122,23 @@ void GlEffects::attach(std::uint32_t effect, int layer, int order) {
     detach(effect, layer);
     if (const Effect* found = find(effect)) {
         const auto place = std::ranges::upper_bound(attachments_, order, {}, &Attachment::order);
-        attachments_.insert(place, {effect, layer, order})->outputs.resize(found->passes.size());
+        Attachment& attachment = *attachments_.insert(place, {effect, layer, order});
+        const auto spare = [this] {
+            render::RenderTarget target;
+            if (!spare_targets_.empty()) {
+                target = std::move(spare_targets_.back());
+                spare_targets_.pop_back();
+            }
+            return target;
+        };
+        std::generate_n(std::back_inserter(attachment.outputs), found->passes.size(), spare);
+        attachment.previous_output = spare();
     }
 }
 
 void GlEffects::detach(std::uint32_t effect, int layer) {
-    std::erase_if(attachments_, [&](const Attachment& known) {
-        return known.effect == effect && known.layer == layer;
-    });
+    remove_attachments(
+        [&](const Attachment& known) { return known.effect == effect && known.layer == layer; });
 }
 
 const char* GlEffects::params_json(std::uint32_t effect) {
@@ -186,9 +211,13 @@ GLuint GlEffects::run(Attachment& attachment, GLuint original, const EffectFrame
         return size;
     };
 
-    // Binding it makes sure that the first frame finds a transparent predecessor.
     std::swap(attachment.previous_output, attachment.outputs.back());
     bind(attachment.previous_output, effect.sources.back().scale);
+    if (!std::exchange(attachment.started, true)) {
+        // The first frame finds a transparent predecessor, in a target of its own or a spare one.
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     GLuint input = original;
     for (std::size_t i = 0; i < effect.passes.size(); ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <glm/vec2.hpp>
 #include <map>
 
@@ -58,14 +59,19 @@ private:
         int order = 0;
         std::vector<render::RenderTarget> outputs{};  ///< one for each pass
         render::RenderTarget previous_output{};
+        bool started = false;
     };
 
     Effect* find(std::uint32_t effect);
     static void read_tunables(Effect& effect);
     GLuint run(Attachment& attachment, GLuint original, const EffectFrame& frame);
+    void remove_attachments(const std::function<bool(const Attachment&)>& which);
 
     std::map<std::uint32_t, Effect> effects_;
     std::vector<Attachment> attachments_;  ///< in rising order
+    /// Targets of attachments that have ended, for the next ones: making and freeing textures
+    /// again and again leaves the process holding memory that it no longer uses.
+    std::vector<render::RenderTarget> spare_targets_;
     std::uint32_t last_id_ = 0;
     std::string creation_error_;
     std::string params_json_;

@@ -53,7 +53,8 @@ protected:
     bool comes_to_hear(const std::string& what) {
         return wait_until([&] {
             run({{"action", "test.listen"}});
-            return host->dump()["log"].back() == "[info] test: " + what;
+            const Json lines = array_member(host->dump(), "log");
+            return !lines.empty() && lines.back() == "[info] test: " + what;
         });
     }
 
@@ -133,8 +134,9 @@ TEST_F(Castway, SearchRowsHaveArtworkAndPlayOneAfterAnother) {
     press({"Enter"});
     ASSERT_TRUE(host->comes_to_show("2 results"));
     EXPECT_TRUE(wait_until([&] {
-        const auto lists =
-            find_widgets(host->dump(), [](const Json& widget) { return widget["kind"] == "list"; });
+        const auto lists = find_widgets(host->dump(), [](const Json& widget) {
+            return member_or(widget, "kind", "") == "list";
+        });
         return lists.back()["rows"][0]["image"] == true && lists.back()["rows"][1]["image"] == true;
     }));
 

@@ -77,8 +77,8 @@ TEST(HostCommandLine, AScriptFileGoesOnAfterFailuresAndThenFails) {
 TEST(HostCommandLine, ChosenPluginsAloneStartAndOpenNoPanelUnasked) {
     HostProcess host({.plugins = {"parley", "castway"}});
     const Json dump = host.dump();
-    EXPECT_THAT(dump["panels"], testing::IsEmpty());
-    const std::string log = dump_json(dump["log"]);
+    EXPECT_THAT(array_member(dump, "panels"), testing::IsEmpty());
+    const std::string log = dump_json(array_member(dump, "log"));
     EXPECT_THAT(log, HasSubstr("Started parley"));
     EXPECT_THAT(log, HasSubstr("Started castway"));
     EXPECT_THAT(log, Not(HasSubstr("Started aurora")));

@@ -24,11 +24,15 @@ constexpr Operation kOperations[] = {
 
 class EveryPlugin : public testing::TestWithParam<std::string> {
 protected:
+    static constexpr int kRounds = 3;
+
     static std::filesystem::path library() {
         return build_dir() / "lib" / ("lib" + GetParam() + ".so");
     }
 
-    /// Runs every action and works every widget that is shown.
+    /// Runs every action and works every widget that is shown, round after round with frames in
+    /// between, so that what a round opens or leaves behind (a dialog, the rows of a selection) is
+    /// worked as well, after the plugin has had its frames to forget it.
     void use(host::Plugin& plugin) {
         host.create_pane(plugin);
         host.run_frames(2);
@@ -38,12 +42,14 @@ protected:
         }
         host.create_pane(plugin);
         host.run_frames();
-        std::vector<TindralNode> nodes;
-        std::ranges::transform(host.user.shown(), std::back_inserter(nodes), &host::Node::id);
-        for (const TindralNode node : nodes) {
-            work(node);
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<TindralNode> nodes;
+            std::ranges::transform(host.user.shown(), std::back_inserter(nodes), &host::Node::id);
+            for (const TindralNode node : nodes) {
+                work(node);
+            }
+            host.run_frames(2);
         }
-        host.run_frames(2);
     }
 
     void work(TindralNode id) {

@@ -73,8 +73,8 @@ TEST(Together, AFirstStartOpensTheChatAndThePlayerAndALaterOneWhatWasLeftOpen) {
     const auto titles = [](HostProcess& host) {
         std::vector<std::string> found;
         const Json dump = host.dump();
-        for (const Json& panel : dump["panels"]) {
-            found.push_back(panel["title"]);
+        for (const Json& panel : array_member(dump, "panels")) {
+            found.push_back(member_or(panel, "title", ""));
         }
         return found;
     };
