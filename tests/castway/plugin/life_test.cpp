@@ -49,6 +49,7 @@ TEST_F(Life, ALogoutThatTheVaultRefusesIsNotReportedAsDone) {
 
 TEST_F(Life, TheStatusAsksTheVaultInTheOrderThatItNamesTheCredentials) {
     static std::vector<std::string> asked;
+    asked.clear();  // a static outlives the case when the program repeats it
     start();
     host.api.vault_has = [](TindralHost*, const char*, const char* key) -> int {
         asked.emplace_back(key);
