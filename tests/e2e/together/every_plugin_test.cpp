@@ -3,6 +3,7 @@
 
 #include "base/child_process.hpp"
 #include "base/files.hpp"
+#include "base/json.hpp"
 #include "host/desktop/gl_effects.hpp"
 #include "support/gl_context.hpp"
 #include "support/streaming_site.hpp"
@@ -63,6 +64,17 @@ protected:
         host.input.click(id);
     }
 
+    /// The host keeps the chain that a start has built, and each start adds to it, so that the
+    /// chain would grow with every operation and each frame would cost more than the last.
+    void empty_sound_chain() {
+        const Json chain = parse_json(host.mixer.dsp().chain_json()).value_or(Json::object());
+        for (const auto& bus : chain.value("buses", Json::array())) {
+            for (const auto& effect : bus.value("effects", Json::array())) {
+                host.mixer.dsp().remove(effect.value("effect_id", 0U));
+            }
+        }
+    }
+
     /// So that the next start begins with none.
     void close_windows() {
         while (!host.widgets.windows().empty()) {
@@ -106,6 +118,7 @@ TEST_P(EveryPlugin, SurvivesAHostThatLacksAnyOneOperation) {
     for (const Operation& operation : kOperations) {
         host.api = whole;
         operation.remove_from(host.api);
+        empty_sound_chain();
         if (host.start(*plugin)) {
             use(*plugin);
             close_windows();
