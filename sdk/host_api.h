@@ -321,7 +321,8 @@ struct TindralHostApi {
     /* ---- Pane effects [main thread] -------------------------------------------------------- */
 
     /* Compiles 1 to TINDRAL_FX_MAX_PASSES GLSL 330 fragment shaders that run one after another,
-     * each at its scale of the pane's size (`scales` null: all 1). Returns an id; 0 on failure.
+     * each at its scale of the pane's size (`pass_scales` null: all 1). Returns an id; 0 on
+     * failure.
      *
      * A pass reads `in vec2 v_texcoord` and writes one `out vec4`, with premultiplied alpha. It
      * may declare the samplers u_input (the previous pass's output), u_original (the first pass's
@@ -329,7 +330,7 @@ struct TindralHostApi {
      * u_resolution and u_cell_size (pixels). Any other float uniform is a tunable, which starts at
      * the `default=` in the comment behind its declaration, or at 0. */
     uint32_t (*fx_create_effect)(TindralHost* host, const char* name, int pass_count,
-                                 const char* const* sources, const float* scales);
+                                 const char* const* pass_sources, const float* pass_scales);
     /* Recompiles one pass; non-zero on success. A failure keeps the working program. */
     int (*fx_reload_effect)(TindralHost* host, uint32_t effect, int pass, const char* source);
     void (*fx_destroy_effect)(TindralHost* host, uint32_t effect);

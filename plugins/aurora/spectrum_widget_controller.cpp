@@ -16,8 +16,8 @@ constexpr float kSurfaceWidth = 400;
 constexpr float kSurfaceHeight = 200;
 
 // In the order of the modes' values.
-constexpr std::array kDrawModeOptions{"bars", "line", "dots"};
-constexpr std::array kColorModeOptions{"freq", "ampl", "solid", "theme", "mesh"};
+constexpr std::array kDrawModes{"bars", "line", "dots"};
+constexpr std::array kColorModes{"freq", "ampl", "solid", "theme", "mesh"};
 
 std::string bars_text(const SpectrumConfig& config) {
     return sdk::format("%d bars", config.num_bars);
@@ -91,9 +91,9 @@ void SpectrumWidgetController::build_tree() {
 TindralNode SpectrumWidgetController::build_header() {
     using Self = SpectrumWidgetController;
     const SpectrumConfig& config = model_.config;
-    tree_.draw_dropdown = widgets_.dropdown(kDrawModeOptions, static_cast<int>(config.draw_mode),
+    tree_.draw_dropdown = widgets_.dropdown(kDrawModes, static_cast<int>(config.draw_mode),
                                             sdk::method<&Self::on_draw_mode_select>, this);
-    tree_.color_dropdown = widgets_.dropdown(kColorModeOptions, static_cast<int>(config.color.mode),
+    tree_.color_dropdown = widgets_.dropdown(kColorModes, static_cast<int>(config.color.mode),
                                              sdk::method<&Self::on_color_mode_select>, this);
     tree_.peaks_toggle = host_.ui_create_toggle("Peaks", config.show_peaks);
     host_.ui_on_toggle(tree_.peaks_toggle, sdk::method<&Self::on_peaks_toggle>, this);
@@ -118,13 +118,13 @@ TindralNode SpectrumWidgetController::build_footer() {
 }
 
 void SpectrumWidgetController::on_draw_mode_select(int index) {
-    if (index >= 0 && index < std::ssize(kDrawModeOptions)) {
+    if (index >= 0 && index < std::ssize(kDrawModes)) {
         model_.config.draw_mode = static_cast<DrawMode>(index);
     }
 }
 
 void SpectrumWidgetController::on_color_mode_select(int index) {
-    if (index >= 0 && index < std::ssize(kColorModeOptions)) {
+    if (index >= 0 && index < std::ssize(kColorModes)) {
         model_.config.color.mode = static_cast<ColorMode>(index);
     }
 }

@@ -46,13 +46,13 @@ constexpr Action kActions[] = {
     {"glaze.toggle", "Toggle current shader effect on focused pane", "Ctrl+Shift+F",
      sdk::entry_point<action_toggle>},
     {"glaze.next", "Cycle to next shader effect", "Ctrl+Shift+]",
-     sdk::entry_point<run_action<&GlazeState::next>>},
+     sdk::entry_point<run_action<&GlazeState::action_next>>},
     {"glaze.prev", "Cycle to previous shader effect", "Ctrl+Shift+[",
-     sdk::entry_point<run_action<&GlazeState::prev>>},
+     sdk::entry_point<run_action<&GlazeState::action_prev>>},
     {"glaze.off", "Remove all shader effects from focused pane", nullptr,
-     sdk::entry_point<run_action<&GlazeState::off>>},
+     sdk::entry_point<run_action<&GlazeState::action_off>>},
     {"glaze.params", "Open parameter tuning panel for current shader effect", "Ctrl+Shift+;",
-     sdk::entry_point<run_action<&GlazeState::params>>},
+     sdk::entry_point<run_action<&GlazeState::action_params>>},
 };
 
 void register_actions(const sdk::Host& host) {

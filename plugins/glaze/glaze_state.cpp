@@ -33,13 +33,13 @@ void GlazeState::toggle() {
     }
 }
 
-void GlazeState::off() {
+void GlazeState::action_off() {
     if (panes_.detach(host_.pane_get_focused())) {
         notify_info(host_, "All effects removed");
     }
 }
 
-void GlazeState::params() {
+void GlazeState::action_params() {
     const std::uint32_t shown_id = panes_.effect_on(host_.pane_get_focused());
     const auto shown = std::ranges::find(effects_, shown_id, &EffectEntry::effect_id);
     params_window_.toggle(shown != effects_.end() ? *shown : effects_[current_]);

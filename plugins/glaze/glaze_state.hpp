@@ -23,10 +23,10 @@ public:
 
     // The actions, which work on the focused pane.
     void toggle();
-    void next() { make_current(current_ + 1); }
-    void prev() { make_current(current_ + effects_.size() - 1); }
-    void off();
-    void params();
+    void action_next() { make_current(current_ + 1); }
+    void action_prev() { make_current(current_ + effects_.size() - 1); }
+    void action_off();
+    void action_params();
 
 private:
     void create_builtins();

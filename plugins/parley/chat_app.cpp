@@ -38,7 +38,7 @@ void ChatApp::init() {
 
 void ChatApp::shutdown() {
     host_.unsubscribe_event(kThemeChanged, this);
-    stop_typing();
+    send_typing_stop();
     transport_->stop();
     save_current_draft();
     blob_store_.close_all_pending();
@@ -46,7 +46,7 @@ void ChatApp::shutdown() {
     trust_.close();
     username_dialog_.close();
     peer_dialog_.close();
-    panel_.close();
+    panel_.close_panel();
     view_.destroy_gl();
     persist_config();
 }
@@ -61,7 +61,7 @@ void ChatApp::on_frame(Seconds dt) {
     if (Conversation* read = state_.selected_conversation(); read != nullptr && panel_.is_open()) {
         set_unread(*read, 0);
     }
-    refresh_panel();
+    refresh_widget_tree();
     refresh_peer_dialog();
 }
 
@@ -94,7 +94,7 @@ void ChatApp::register_actions() {
         TindralActionFn run;
     };
     static constexpr Action kActions[] = {
-        {"parley.toggle_panel", "Toggle Parley panel", method<&ChatApp::on_toggle_panel>},
+        {"parley.toggle_panel", "Toggle Parley panel", method<&ChatApp::action_toggle_panel>},
         {"parley.compose", "Focus Parley composer", method<&ChatApp::open_panel>},
         {"parley.send_clipboard", "Send clipboard text to Parley",
          method<&ChatApp::on_send_clipboard>},
@@ -102,7 +102,7 @@ void ChatApp::register_actions() {
         {"parley.add_demo_peer", "Add a demo peer to the Parley",
          method<&ChatApp::on_add_demo_peer>},
         {"parley.attach_file", "Attach a file to the current chat",
-         method<&ChatApp::on_attach_file>},
+         method<&ChatApp::action_attach_file>},
     };
     for (const Action& action : kActions) {
         host_.register_action(action.id, action.label, action.run, this);
@@ -154,28 +154,28 @@ void ChatApp::start_transport() {
 }
 
 void ChatApp::open_panel() {
-    panel_.open();
-    refresh_panel();
+    panel_.open_panel();
+    refresh_widget_tree();
 }
 
-void ChatApp::on_toggle_panel() {
+void ChatApp::action_toggle_panel() {
     if (panel_.is_open()) {
-        panel_.close();
+        panel_.close_panel();
     } else {
         open_panel();
     }
 }
 
-void ChatApp::refresh_panel() {
+void ChatApp::refresh_widget_tree() {
     state_.panel_attached = state_.focused = panel_.is_open();
     if (state_.panel_attached) {
         panel_.refresh_widget_tree(state_, composer_.text());
     } else {
-        panel_.close();  // the host may give the id of one that the user closed to another
+        panel_.close_panel();  // the host may give the id of one that the user closed to another
     }
 }
 
-void ChatApp::on_username_edit() {
+void ChatApp::widget_on_username_edit() {
     username_dialog_.open(state_.runtime_config.username);
 }
 

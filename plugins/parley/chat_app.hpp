@@ -45,7 +45,7 @@ private:
     /// The typing notice that is outstanding.
     struct Typing {
         Seconds last_keystroke_at{};
-        Seconds last_start_at{};
+        Seconds last_typing_start_at{};
     };
 
     // chat_app.cpp: life cycle
@@ -56,19 +56,19 @@ private:
     void open_stores();
     void start_transport();
     void on_theme_changed() {}
-    void on_toggle_panel();
-    void on_username_edit() override;
+    void action_toggle_panel();
+    void widget_on_username_edit() override;
     void apply_saved_username();
-    void refresh_panel();
+    void refresh_widget_tree();
     void notify(const std::string& message, const char* level, int seconds) const;
 
     // chat_app_composer.cpp: writing and sending
-    void on_composer_change(const char* text) override;
+    void widget_on_composer_change(const char* text) override;
     void on_composer_paste() override;
     void on_composer_send() override;
     void on_send_clipboard();
-    void on_attach_file() override;
-    void on_file_drop(int panel, const TindralPanelDropEvent* event) override;
+    void action_attach_file() override;
+    void handle_file_drop(int panel, const TindralPanelDropEvent* event) override;
     void open_attachment(BlobId blob) override;
     void send_attachment_message(const std::string& path);
     std::optional<BlobInfo> import_attachment(const std::string& path);
@@ -77,10 +77,10 @@ private:
     void note_keystroke();
     void keep_typing_alive();
     void send_typing_start();
-    void stop_typing();
+    void send_typing_stop();
 
     // chat_app_commands.cpp: conversations and peers
-    void on_sidebar_select(int row) override;
+    void widget_on_sidebar_select(int row) override;
     void select_conversation(ConversationId id);
     void show_conversation(ConversationId id);
     ChatMessage stored_row(const Message& message) const;

@@ -21,7 +21,7 @@ AttachmentStatus status_from(const std::optional<BlobInfo>& blob) {
 
 }  // namespace
 
-void ChatApp::on_sidebar_select(int row) {
+void ChatApp::widget_on_sidebar_select(int row) {
     if (row >= 0 && row < std::ssize(state_.conversations)) {
         select_conversation(state_.conversations[row].id);
         panel_.request_composer_focus();
@@ -36,7 +36,7 @@ void ChatApp::select_conversation(ConversationId id) {
     }
     host_.log_info("select_conversation: " + to_string(id) + " (was " + to_string(previous) + ")");
     // The notice belongs to the conversation that is left; the next peer must not get it.
-    stop_typing();
+    send_typing_stop();
     save_current_draft();
     show_conversation(id);
     if (Conversation* conversation = state_.selected_conversation()) {
@@ -104,7 +104,7 @@ void ChatApp::delete_selected_conversation() {
     if (state_.selected_conversation() == nullptr) {
         return;
     }
-    stop_typing();
+    send_typing_stop();
     delete_conversation(state_.selected_conversation_id());
     if (state_.conversations.empty()) {
         show_conversation(ConversationId::None);

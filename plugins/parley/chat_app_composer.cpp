@@ -23,7 +23,7 @@ ContentPart part_for(const BlobInfo& blob) {
 
 }  // namespace
 
-void ChatApp::on_composer_change(const char* text) {
+void ChatApp::widget_on_composer_change(const char* text) {
     composer_.set_text(sdk::or_empty(text));
     panel_.note_composer_shows(composer_.text());
     note_keystroke();
@@ -35,7 +35,7 @@ void ChatApp::on_composer_paste() {
         composer_.insert(text);
         note_keystroke();
         panel_.request_composer_focus();
-        refresh_panel();
+        refresh_widget_tree();
     }
 }
 
@@ -47,7 +47,7 @@ void ChatApp::on_composer_send() {
     composer_ = {};
     save_current_draft();
     state_.set_scroll_offset(0);
-    stop_typing();
+    send_typing_stop();
 }
 
 void ChatApp::on_send_clipboard() {
@@ -88,11 +88,11 @@ void ChatApp::save_current_draft() {
     }
 }
 
-void ChatApp::on_attach_file() {
+void ChatApp::action_attach_file() {
     host_.log_info("attach_file: use drag-and-drop for now");
 }
 
-void ChatApp::on_file_drop(int /*panel*/, const TindralPanelDropEvent* event) {
+void ChatApp::handle_file_drop(int /*panel*/, const TindralPanelDropEvent* event) {
     if (event == nullptr || event->path_count <= 0) {
         return;
     }
@@ -161,14 +161,14 @@ void ChatApp::note_keystroke() {
 
 void ChatApp::keep_typing_alive() {
     if (typing_ && now_ - typing_->last_keystroke_at >= kTypingPause) {
-        stop_typing();
-    } else if (typing_ && now_ - typing_->last_start_at >= kTypingRepeat) {
+        send_typing_stop();
+    } else if (typing_ && now_ - typing_->last_typing_start_at >= kTypingRepeat) {
         send_typing_start();
     }
 }
 
 void ChatApp::send_typing_start() {
-    typing_->last_start_at = now_;
+    typing_->last_typing_start_at = now_;
     const ChatRuntimeConfig& config = state_.runtime_config;
     if (const Conversation* conversation = state_.selected_conversation()) {
         transport_->send_ephemeral(
@@ -176,7 +176,7 @@ void ChatApp::send_typing_start() {
     }
 }
 
-void ChatApp::stop_typing() {
+void ChatApp::send_typing_stop() {
     const Conversation* conversation = state_.selected_conversation();
     if (std::exchange(typing_, std::nullopt) && conversation != nullptr) {
         transport_->send_ephemeral(

@@ -39,7 +39,7 @@ std::optional<std::string> extract_json_string(const char* json, const char* key
     return *at == '"' ? std::optional(text) : std::nullopt;
 }
 
-std::optional<std::int32_t> extract_json_number(const char* json, const char* key) {
+std::optional<std::int32_t> extract_json_u64(const char* json, const char* key) {
     const char* at = sdk::json::find_value(json, key);
     if (at == nullptr) {
         return std::nullopt;
@@ -62,10 +62,10 @@ std::string encode_pane_state(const std::string& room, std::int32_t scroll_offse
 }
 
 PaneState decode_pane_state(const char* json) {
-    PaneState state{extract_json_string(json, "room"), extract_json_number(json, "scroll_offset")};
+    PaneState state{extract_json_string(json, "room"), extract_json_u64(json, "scroll_offset")};
     if (const std::optional<std::string> text = extract_json_string(json, "draft")) {
         const auto end = static_cast<std::int32_t>(text->size());
-        state.draft = {*text, extract_json_number(json, "cursor_byte").value_or(end)};
+        state.draft = {*text, extract_json_u64(json, "cursor_byte").value_or(end)};
     }
     return state;
 }

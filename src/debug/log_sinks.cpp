@@ -67,7 +67,7 @@ std::string text_line(const LogMessage& message) {
     return prefix(message, without_colour) + " " + std::string(message.text) + "\n";
 }
 
-std::string json_string(std::string_view text, std::size_t max_bytes) {
+std::string json_escape(std::string_view text, std::size_t max_bytes) {
     return dump_json(sdk::cut_utf8(text, max_bytes));
 }
 
@@ -80,14 +80,14 @@ std::string json_line(const LogMessage& message) {
     add(true, "sev", dump_json(severity_name(message.severity)));
     add(true, "cat", dump_json(category_name(message.category)));
     add(true, "tid", std::to_string(message.thread_hash));
-    add(true, "msg", json_string(message.text, 4095));
-    add(message.file != nullptr, "file", json_string(sdk::or_empty(message.file), 511));
+    add(true, "msg", json_escape(message.text, 4095));
+    add(message.file != nullptr, "file", json_escape(sdk::or_empty(message.file), 511));
     add(message.file != nullptr, "line", std::to_string(message.line));
     add(context.frame >= 0, "frame", std::to_string(context.frame));
     add(context.pane >= 0, "pane", std::to_string(context.pane));
-    add(!context.window.empty(), "window", json_string(context.window, 255));
+    add(!context.window.empty(), "window", json_escape(context.window, 255));
     add(context.step >= 0, "step", std::to_string(context.step));
-    add(names_scenario(context), "scenario", json_string(context.scenario, 255));
+    add(names_scenario(context), "scenario", json_escape(context.scenario, 255));
     return line + "}\n";
 }
 

@@ -7,8 +7,8 @@
 
 namespace tindral::plugin {
 
-std::optional<AudioDecoder> AudioDecoder::open(const AVStream& stream, bool is_live,
-                                               AudioFormat output) {
+std::optional<AudioDecoder> AudioDecoder::open_audio_stream(const AVStream& stream, bool is_live,
+                                                            AudioFormat output) {
     auto decoder = Decoder::open(stream, Track::Audio, is_live);
     if (!decoder) {
         return std::nullopt;

@@ -12,8 +12,8 @@ namespace tindral::plugin {
 /// may change from frame to frame.
 class AudioDecoder {
 public:
-    static std::optional<AudioDecoder> open(const AVStream& stream, bool is_live,
-                                            AudioFormat output);
+    static std::optional<AudioDecoder> open_audio_stream(const AVStream& stream, bool is_live,
+                                                         AudioFormat output);
 
     Decoder& decoder() { return decoder_; }
     AudioFormat output_format() const { return output_; }

@@ -25,7 +25,7 @@ DecodeLoop::DecodeLoop(const Parts& parts, double start, bool is_live)
       audio_ended_(parts.audio == nullptr),
       video_ended_(parts.video == nullptr),
       picture_end_(start),
-      thread_([this](const std::stop_token& stop) {
+      decode_thread_([this](const std::stop_token& stop) {
           sdk::guarded([&] { run(stop); });
           finished_ = true;
       }) {}

@@ -71,7 +71,7 @@ private:
     double picture_end_;  ///< the time of the last frame that was queued
 
     std::atomic<bool> finished_ = false;
-    std::jthread thread_;
+    std::jthread decode_thread_;
 };
 
 }  // namespace tindral::plugin

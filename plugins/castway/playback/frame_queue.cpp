@@ -14,7 +14,7 @@ constexpr std::size_t kLiveByteLimit = 128 << 20;
 }  // namespace
 
 MediaFrame FrameQueue::take_spare() {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(queue_mutex_);
     if (spares_.empty()) {
         return {};
     }
@@ -24,12 +24,12 @@ MediaFrame FrameQueue::take_spare() {
 }
 
 void FrameQueue::push(MediaFrame frame) {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(queue_mutex_);
     frames_.push_back(std::move(frame));
 }
 
 void FrameQueue::drop_late(double position) {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(queue_mutex_);
     while (!frames_.empty() && frames_.front().pts < position - kMaxLateness) {
         spares_.push_back(std::move(frames_.front()));
         frames_.pop_front();
@@ -38,7 +38,7 @@ void FrameQueue::drop_late(double position) {
 
 bool FrameQueue::present(double position, double lead, std::optional<MediaFrame>& shown) {
     drop_late(position);
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(queue_mutex_);
     const auto is_due = [&](const MediaFrame& frame) { return frame.pts <= position; };
     // The newest frame whose time has come belongs on the screen, whatever the host missed: the
     // older ones would keep the picture behind the sound. Before its time a frame is shown only
@@ -58,19 +58,19 @@ bool FrameQueue::present(double position, double lead, std::optional<MediaFrame>
 }
 
 bool FrameQueue::is_full(bool is_live) const {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(queue_mutex_);
     const std::size_t count = frames_.size();
     return count >= kFrameLimit && (!is_live || count >= kLiveFrameLimit ||
                                     count * frames_.back().rgba.size() >= kLiveByteLimit);
 }
 
 bool FrameQueue::empty() const {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(queue_mutex_);
     return frames_.empty();
 }
 
 void FrameQueue::clear() {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(queue_mutex_);
     frames_.clear();
 }
 

@@ -29,7 +29,7 @@ public:
     void clear();
 
 private:
-    mutable std::mutex mutex_;
+    mutable std::mutex queue_mutex_;
     std::deque<MediaFrame> frames_;
     std::vector<MediaFrame> spares_;
 };

@@ -79,11 +79,11 @@ bool MediaInput::open(const MediaOpenRequest& request) {
         return false;
     }
     if (format_->duration > 0) {
-        duration_ = static_cast<double>(format_->duration) / AV_TIME_BASE;
+        input_duration_ = static_cast<double>(format_->duration) / AV_TIME_BASE;
     }
     // A recording may come as HLS too, but then it knows how long it is.
     is_live_ = is_network_input(request) && is_demuxed_as(*format_, "hls") &&
-               (request.force_network || duration_ == 0);
+               (request.force_network || input_duration_ == 0);
     choose_streams();
     timeline_ = Timeline(earliest_start(), (format_->iformat->flags & AVFMT_TS_DISCONT) != 0);
     return true;

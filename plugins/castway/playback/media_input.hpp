@@ -21,7 +21,7 @@ public:
     // These stay as `open` found them. Times are seconds.
     /// A live input has no end: when reading fails, it is tried again.
     bool is_live() const { return is_live_; }
-    double duration() const { return duration_; }
+    double duration() const { return input_duration_; }
     double frame_duration() const { return frame_duration_; }
 
     /// Makes the operations below give up, now and for good. For any thread.
@@ -54,7 +54,7 @@ private:
     Timeline timeline_;
     bool is_live_ = false;
     bool has_stated_length_ = false;
-    double duration_ = 0;
+    double input_duration_ = 0;
     double frame_duration_ = 1.0 / 30;
 };
 

@@ -31,10 +31,10 @@ struct MediaPlayer::Media {
             return false;
         }
         if (AVStream* stream = input.stream(Track::Video)) {
-            video = VideoDecoder::open(*stream, input.is_live());
+            video = VideoDecoder::open_video_stream(*stream, input.is_live());
         }
         if (AVStream* stream = input.stream(Track::Audio)) {
-            audio = AudioDecoder::open(*stream, input.is_live(), format);
+            audio = AudioDecoder::open_audio_stream(*stream, input.is_live(), format);
         }
         if (!video && !audio) {
             player_log("No usable video stream found");
@@ -121,11 +121,11 @@ void MediaPlayer::close() {
 
 void MediaPlayer::play() {
     failure_.clear();
-    if (!is_open() || state_ == PlayerState::Playing ||
-        (state_ == PlayerState::Stopped && !start())) {
+    if (!is_open() || play_state_ == PlayerState::Playing ||
+        (play_state_ == PlayerState::Stopped && !start())) {
         return;
     }
-    state_ = PlayerState::Playing;
+    play_state_ = PlayerState::Playing;
     if (media_->output) {
         media_->output->start();
     }
@@ -143,20 +143,20 @@ bool MediaPlayer::start() {
 }
 
 void MediaPlayer::pause() {
-    if (state_ != PlayerState::Playing) {
+    if (play_state_ != PlayerState::Playing) {
         return;
     }
-    state_ = PlayerState::Paused;
+    play_state_ = PlayerState::Paused;
     if (media_->output) {
         media_->output->pause();
     }
 }
 
 void MediaPlayer::stop() {
-    if (state_ != PlayerState::Stopped) {
+    if (play_state_ != PlayerState::Stopped) {
         media_->stop_decode(position());
         media_->shown.reset();
-        state_ = PlayerState::Stopped;
+        play_state_ = PlayerState::Stopped;
     }
 }
 
@@ -166,10 +166,10 @@ void MediaPlayer::seek(double seconds) {
     }
     media_->stop_decode(seconds > 0 ? std::min(seconds, duration()) : 0);
     media_->reader.seek(media_->start);
-    if (state_ != PlayerState::Stopped) {
+    if (play_state_ != PlayerState::Stopped) {
         media_->start_decode();
     }
-    if (state_ == PlayerState::Playing && media_->output) {
+    if (play_state_ == PlayerState::Playing && media_->output) {
         media_->output->start();
     }
 }
@@ -182,7 +182,7 @@ void MediaPlayer::set_volume(float volume) {
 }
 
 void MediaPlayer::update(double dt) {
-    if (state_ != PlayerState::Playing) {
+    if (play_state_ != PlayerState::Playing) {
         return;
     }
     if (!media_->is_starved()) {
@@ -191,7 +191,7 @@ void MediaPlayer::update(double dt) {
     if (media_->frames.present(position(), media_->input.frame_duration(), media_->shown)) {
         ++presented_frames_;
     } else if (media_->has_ended()) {
-        state_ = PlayerState::Stopped;
+        play_state_ = PlayerState::Stopped;
         if (const auto error = media_->reader.failure()) {
             failure_ = av::error_text(*error);
             player_log("Input failed before its end: " + failure_);

@@ -51,7 +51,7 @@ public:
     /// the host.
     void update(double dt);
 
-    PlayerState state() const { return state_; }
+    PlayerState state() const { return play_state_; }
     /// Why the player stopped before the end of its input, in FFmpeg's words; empty after the end
     /// and while it plays. An input that is live has no end and is read again instead.
     const std::string& failure() const { return failure_; }
@@ -77,7 +77,7 @@ private:
     sdk::Host host_;
     std::unique_ptr<Media> opening_;
     std::unique_ptr<Media> media_;
-    PlayerState state_ = PlayerState::Stopped;
+    PlayerState play_state_ = PlayerState::Stopped;
     std::string failure_;
     float volume_ = 1;
     std::uint64_t presented_frames_ = 0;

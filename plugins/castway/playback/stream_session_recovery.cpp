@@ -12,9 +12,9 @@ using enum SessionState;
 using Seconds = std::chrono::duration<double>;
 
 constexpr int kMaxRetries = 5;
-constexpr Seconds kBackoffBase{2};
-constexpr Seconds kBackoffMax{60};
-constexpr double kHealthCheckInterval = 5;
+constexpr Seconds kBackoffBaseSeconds{2};
+constexpr Seconds kBackoffMaxSeconds{60};
+constexpr double kHealthCheckIntervalSeconds = 5;
 /// After a stall of the host, the picture does not leap ahead.
 constexpr double kMaxPlayerStep = 0.05;
 
@@ -31,7 +31,7 @@ bool deserves_retry(StreamErrorCategory category, int retries_so_far) {
 }
 
 Seconds compute_backoff_delay(int retry) {
-    return std::min(kBackoffBase * std::exp2(retry), kBackoffMax);
+    return std::min(kBackoffBaseSeconds * std::exp2(retry), kBackoffMaxSeconds);
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ void StreamSession::begin_refresh(RefreshTrigger trigger) {
 
 void StreamSession::check_expiry_and_health(double dt) {
     health_check_elapsed_ += dt;
-    if (health_check_elapsed_ < kHealthCheckInterval) {
+    if (health_check_elapsed_ < kHealthCheckIntervalSeconds) {
         return;
     }
     health_check_elapsed_ = 0;

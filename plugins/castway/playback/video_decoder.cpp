@@ -46,7 +46,7 @@ void scale_into(std::vector<std::uint8_t>& rgba, SwsContext& scaler, const AVFra
 
 }  // namespace
 
-std::optional<VideoDecoder> VideoDecoder::open(const AVStream& stream, bool is_live) {
+std::optional<VideoDecoder> VideoDecoder::open_video_stream(const AVStream& stream, bool is_live) {
     auto decoder = Decoder::open(stream, Track::Video, is_live);
     if (!decoder) {
         player_log(decoder.error());

@@ -10,7 +10,7 @@ namespace tindral::plugin {
 /// A decoder, and the conversion of its frames to RGBA. The size may change from frame to frame.
 class VideoDecoder {
 public:
-    static std::optional<VideoDecoder> open(const AVStream& stream, bool is_live);
+    static std::optional<VideoDecoder> open_video_stream(const AVStream& stream, bool is_live);
 
     Decoder& decoder() { return decoder_; }
 

@@ -222,7 +222,7 @@ void SpotifyPlaybackBackend::take_snapshot() {
     NowPlaying& now = now_playing_data_;
     now.playing = snapshot.playing != 0;
     now.paused = snapshot.paused != 0;
-    now.buffering = snapshot.buffering != 0;
+    now.third_flag = snapshot.buffering != 0;
     now.track_ended = snapshot.track_ended != 0;
     now.position_ms = snapshot.position_ms;
     if (std::exchange(last_snapshot_serial_, snapshot.serial) != snapshot.serial) {

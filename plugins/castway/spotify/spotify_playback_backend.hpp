@@ -26,7 +26,7 @@ public:
     struct NowPlaying {
         bool playing = false;
         bool paused = false;
-        bool buffering = false;
+        bool third_flag = false;
         bool track_ended = false;
         std::int32_t position_ms = 0;
         std::int32_t duration_ms = 0;

@@ -24,19 +24,19 @@ std::uint32_t backdrop_color(std::string_view source_name) {
 
 }  // namespace
 
-void HeroCanvas::render(const StreamSession& session, const AudioPresentation& shown,
-                        media::Size size) {
-    surface_.ensure_initialized();
+void HeroCanvas::render_hero(const StreamSession& session, const AudioPresentation& shown,
+                             media::Size size) {
+    render_surface_.ensure_initialized();
     if (size.empty()) {
         return;
     }
     if (const MediaFrame* frame = session.current_frame();
         frame != nullptr && !frame->rgba.empty()) {
-        surface_.draw_frame(frame, session.frame_serial(), size);
+        render_surface_.draw_frame(frame, session.frame_serial(), size);
         return;
     }
     const media::Rect all{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
-    surface_.draw_solid_rect(all, backdrop_color(shown.source_name), size);
+    render_surface_.draw_solid_rect(all, backdrop_color(shown.source_name), size);
     draw_artwork(shown.artwork_url, size);
 }
 
@@ -47,12 +47,12 @@ void HeroCanvas::draw_artwork(const std::string& url, media::Size size) {
         return;
     }
     if (url != artwork_url_) {
-        surface_.release_artwork(std::exchange(artwork_url_, url));
+        render_surface_.release_artwork(std::exchange(artwork_url_, url));
     }
     const float side = kArtworkShare * std::min(size.width, size.height);
-    surface_.upload_artwork(url, artwork->pixels.data(), artwork->width, artwork->height);
-    surface_.draw_artwork(url, {(size.width - side) / 2, (size.height - side) / 2, side, side},
-                          size);
+    render_surface_.upload_artwork(url, artwork->pixels.data(), artwork->width, artwork->height);
+    render_surface_.draw_artwork(
+        url, {(size.width - side) / 2, (size.height - side) / 2, side, side}, size);
 }
 
 }  // namespace tindral::plugin::castway

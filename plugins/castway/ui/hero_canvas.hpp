@@ -12,17 +12,18 @@ class HeroCanvas {
 public:
     explicit HeroCanvas(PlayerServices& services) : services_(services) {}
 
-    void render(const StreamSession& session, const AudioPresentation& shown, media::Size size);
+    void render_hero(const StreamSession& session, const AudioPresentation& shown,
+                     media::Size size);
 
     /// The OpenGL context has changed, and the old objects are gone with it.
-    void invalidate() { surface_.invalidate(); }
-    void release() { surface_.release(); }
+    void invalidate_render_surface() { render_surface_.invalidate(); }
+    void release() { render_surface_.release(); }
 
 private:
     void draw_artwork(const std::string& url, media::Size size);
 
     PlayerServices& services_;
-    StreamRenderSurface surface_;
+    StreamRenderSurface render_surface_;
     std::string artwork_url_;  ///< the one image that the surface keeps a texture of
 };
 

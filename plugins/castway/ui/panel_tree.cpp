@@ -65,9 +65,9 @@ TindralNode StreamPanelController::build_sidebar() {
     n.sidebar_column = ui_.column(8, {ui_.note("PROVIDERS")});
     for (std::size_t i = 0; i < kProviderOrder.size(); ++i) {
         provider_button_targets_[i] = {this, kProviderOrder[i]};
-        n.provider_buttons[i] =
-            ui_.button(search_provider_display_name(kProviderOrder[i]), TINDRAL_BUTTON_QUIET,
-                       method<&ProviderButtonTarget::on_click>, &provider_button_targets_[i]);
+        n.provider_buttons[i] = ui_.button(
+            search_provider_display_name(kProviderOrder[i]), TINDRAL_BUTTON_QUIET,
+            method<&ProviderButtonTarget::on_browse_provider_click>, &provider_button_targets_[i]);
         host_.ui_append_child(n.sidebar_column, n.provider_buttons[i]);
     }
     n.sidebar_list = build_list<&Self::on_sidebar_select, &Self::open_sidebar_playlist>();

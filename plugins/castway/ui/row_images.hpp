@@ -20,7 +20,7 @@ public:
     /// Call it when all lists have been written. Once there are more images than the artwork cache
     /// holds, it gives back those that were not asked for since the last call.
     void release_unlisted();
-    void release();
+    void release_image_cache();
 
 private:
     struct Entry {
@@ -31,7 +31,7 @@ private:
     void release(const Entry& entry) const;
 
     PlayerServices& services_;
-    std::unordered_map<std::string, Entry> images_;
+    std::unordered_map<std::string, Entry> image_cache_;
 };
 
 }  // namespace tindral::plugin::castway

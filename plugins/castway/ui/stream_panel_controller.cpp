@@ -56,7 +56,7 @@ void StreamPanelController::tick() {
 }
 
 void StreamPanelController::force_release_gl() {
-    images_.release();
+    images_.release_image_cache();
     hero_.release();
 }
 
@@ -117,14 +117,14 @@ void StreamPanelController::on_focus(int /*panel*/, bool focused) {
 }
 
 void StreamPanelController::on_context_changed() {
-    hero_.invalidate();
+    hero_.invalidate_render_surface();
     request_refresh();
 }
 
 void StreamPanelController::on_hero_render(const TindralUiRenderContext* context) {
     if (context != nullptr) {
-        hero_.render(session_, playback_.current_audio_presentation(),
-                     {context->surface_width, context->surface_height});
+        hero_.render_hero(session_, playback_.current_audio_presentation(),
+                          {context->surface_width, context->surface_height});
     }
 }
 

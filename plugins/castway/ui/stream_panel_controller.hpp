@@ -74,7 +74,7 @@ private:
         StreamPanelController* controller;
         SearchProviderKind kind;
 
-        void on_click() const { controller->set_browse_provider(kind); }
+        void on_browse_provider_click() const { controller->set_browse_provider(kind); }
     };
 
     struct KeyPress;

@@ -27,10 +27,10 @@ constexpr std::chrono::milliseconds kLongestFlush{500};
 }  // namespace
 
 bool ChatSessionManager::init(std::uint16_t port) {
-    listener_ = net::listen_on(port);
-    self_.tcp_port = net::local_port(listener_);
+    listen_fd_ = net::listen_on(port);
+    self_.tcp_port = net::local_port(listen_fd_);
     read_buffer_.resize(kMaxReadPerTick);
-    return static_cast<bool>(listener_);
+    return static_cast<bool>(listen_fd_);
 }
 
 void ChatSessionManager::shutdown() {
@@ -40,7 +40,7 @@ void ChatSessionManager::shutdown() {
         session->socket.reset();
     }
     announced_.clear();
-    listener_.reset();
+    listen_fd_.reset();
     self_.tcp_port = 0;
     clock_ = {};
 }
@@ -125,8 +125,8 @@ void ChatSessionManager::connect_to(const std::string& address, std::uint16_t po
 }
 
 void ChatSessionManager::accept_inbound() {
-    for (int accepted = 0; listener_ && accepted < kMaxAcceptsPerTick; ++accepted) {
-        std::optional<net::Connection> connection = net::accept_from(listener_);
+    for (int accepted = 0; listen_fd_ && accepted < kMaxAcceptsPerTick; ++accepted) {
+        std::optional<net::Connection> connection = net::accept_from(listen_fd_);
         if (!connection) {
             return;
         }

@@ -116,7 +116,7 @@ private:
     void rekey(PeerSession& session);
     void check_keepalive();
 
-    UniqueFd listener_;
+    UniqueFd listen_fd_;
     LocalDevice self_;
     SessionCallbacks callbacks_;
     Seconds clock_{};

@@ -31,7 +31,7 @@ bool ChatPanel::is_open() const {
                               host_.ui_panel_is_open(panel_id_) != 0);
 }
 
-bool ChatPanel::open() {
+bool ChatPanel::open_panel() {
     if (!is_open()) {
         panel_id_ = host_.ui_create_panel("right", "Parley", kPanelFraction);
         if (panel_id_ < 0) {
@@ -44,7 +44,7 @@ bool ChatPanel::open() {
     return true;
 }
 
-void ChatPanel::close() {
+void ChatPanel::close_panel() {
     if (is_open()) {
         host_.ui_close_panel(panel_id_);
     }
@@ -59,23 +59,24 @@ void ChatPanel::build_widget_tree() {
         build_sidebar(), build_conversation(), kSidebarMinWidth, kSidebarWidth, kSidebarMaxWidth);
     host_.ui_set_panel_root(panel_id_, host_.ui_create_dock_layout(header, body, build_footer(),
                                                                    kHeaderHeight, kFooterHeight));
-    host_.ui_set_panel_drop_handler(panel_id_, method<&ChatCommands::on_file_drop>, &commands_);
+    host_.ui_set_panel_drop_handler(panel_id_, method<&ChatCommands::handle_file_drop>, &commands_);
     host_.ui_set_panel_context_handler(panel_id_, method<&ChatView::invalidate_gl>, &view_);
     host_.ui_end_update(panel_id_);
 }
 
 TindralNode ChatPanel::build_header() {
     nodes_.header_status_label = ui_.note("");
-    return ui_.row(kSpacing, {ui_.title("Parley"), ui_.separator(), nodes_.header_status_label,
-                              ui_.button("Edit", TINDRAL_BUTTON_QUIET,
-                                         method<&ChatCommands::on_username_edit>, &commands_)});
+    return ui_.row(kSpacing,
+                   {ui_.title("Parley"), ui_.separator(), nodes_.header_status_label,
+                    ui_.button("Edit", TINDRAL_BUTTON_QUIET,
+                               method<&ChatCommands::widget_on_username_edit>, &commands_)});
 }
 
 TindralNode ChatPanel::build_sidebar() {
     nodes_.sidebar_summary_label = ui_.note("");
     nodes_.conversation_list = host_.ui_create_list();
     host_.ui_set_list_mode(nodes_.conversation_list, TINDRAL_LIST_DETAILED);
-    host_.ui_on_select(nodes_.conversation_list, method<&ChatCommands::on_sidebar_select>,
+    host_.ui_on_select(nodes_.conversation_list, method<&ChatCommands::widget_on_sidebar_select>,
                        &commands_);
     return ui_.column(kSpacing, {ui_.note("Conversations"), nodes_.sidebar_summary_label,
                                  nodes_.conversation_list});
@@ -99,14 +100,14 @@ TindralNode ChatPanel::build_conversation() {
 
 TindralNode ChatPanel::build_footer() {
     nodes_.composer_area = host_.ui_create_text_area("Type a message", kComposerRows);
-    host_.ui_on_text_change(nodes_.composer_area, method<&ChatCommands::on_composer_change>,
+    host_.ui_on_text_change(nodes_.composer_area, method<&ChatCommands::widget_on_composer_change>,
                             &commands_);
     const TindralNode field =
         ui_.column(kTightSpacing,
                    {nodes_.composer_area, ui_.note("Enter adds a newline. Use Send to deliver.")});
     const TindralNode buttons = ui_.column(
         kTightSpacing, {ui_.button("Attach", TINDRAL_BUTTON_SECONDARY,
-                                   method<&ChatCommands::on_attach_file>, &commands_),
+                                   method<&ChatCommands::action_attach_file>, &commands_),
                         ui_.button("Paste", TINDRAL_BUTTON_QUIET,
                                    method<&ChatCommands::on_composer_paste>, &commands_),
                         ui_.button("Send", TINDRAL_BUTTON_PRIMARY,

@@ -23,8 +23,8 @@ public:
     /// False also once the user has closed it.
     bool is_open() const;
     /// False when the host makes no panel. An open one stays as it is.
-    bool open();
-    void close();
+    bool open_panel();
+    void close_panel();
 
     void refresh_widget_tree(const ChatState& state, const std::string& composer_text);
 

@@ -32,14 +32,14 @@ constexpr security::PermissionMask permission_of(PermissionAction action) {
 
 class ChatCommands {
 public:
-    virtual void on_sidebar_select(int row) = 0;
-    virtual void on_composer_change(const char* text) = 0;
+    virtual void widget_on_sidebar_select(int row) = 0;
+    virtual void widget_on_composer_change(const char* text) = 0;
     virtual void on_composer_paste() = 0;
     virtual void on_composer_send() = 0;
-    virtual void on_attach_file() = 0;
-    virtual void on_file_drop(int panel, const TindralPanelDropEvent* event) = 0;
+    virtual void action_attach_file() = 0;
+    virtual void handle_file_drop(int panel, const TindralPanelDropEvent* event) = 0;
     virtual void open_attachment(BlobId blob) = 0;
-    virtual void on_username_edit() = 0;
+    virtual void widget_on_username_edit() = 0;
     virtual void on_peer_details() = 0;
     virtual void execute_trust_action(TrustAction action, NodeId node) = 0;
     virtual void execute_permission_action(PermissionAction action, NodeId node) = 0;

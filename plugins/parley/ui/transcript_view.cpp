@@ -63,7 +63,8 @@ TindralNode TranscriptView::preview_block(const Attachment& attachment) {
         AttachmentHandle{this, attachment.blob, attachment.preview});
     const ImageSize size = preview_surface_size(attachment.preview);
     const TindralNode surface = host_.ui_create_render_surface(size.width, size.height);
-    host_.ui_on_render(surface, sdk::method<&AttachmentHandle::render>, &handle);
+    host_.ui_on_render(surface, sdk::method<&AttachmentHandle::widget_render_attachment_preview>,
+                       &handle);
 
     const std::string info = attachment_info(attachment);
     const std::string status = attachment_status(attachment);
@@ -74,15 +75,16 @@ TindralNode TranscriptView::preview_block(const Attachment& attachment) {
 
     const TindralNode card = host_.ui_create_card(kPreviewPadding, kCornerRadius, 0);
     const TindralNode clickable = host_.ui_create_clickable();
-    host_.ui_on_click(clickable, sdk::method<&AttachmentHandle::open>, &handle);
+    host_.ui_on_click(clickable, sdk::method<&AttachmentHandle::widget_open_attachment>, &handle);
     return ui_.fill(clickable, {ui_.fill(card, {content})});
 }
 
-void TranscriptView::AttachmentHandle::open() const {
+void TranscriptView::AttachmentHandle::widget_open_attachment() const {
     owner->commands_.open_attachment(blob);
 }
 
-void TranscriptView::AttachmentHandle::render(const TindralUiRenderContext* context) const {
+void TranscriptView::AttachmentHandle::widget_render_attachment_preview(
+    const TindralUiRenderContext* context) const {
     if (context != nullptr) {
         owner->view_.render_preview_surface(preview.blob, preview.path,
                                             {context->surface_width, context->surface_height});

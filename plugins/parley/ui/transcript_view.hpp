@@ -25,8 +25,8 @@ private:
         BlobId blob;
         Preview preview;
 
-        void open() const;
-        void render(const TindralUiRenderContext* context) const;
+        void widget_open_attachment() const;
+        void widget_render_attachment_preview(const TindralUiRenderContext* context) const;
     };
 
     TindralNode plain_line(const std::string& text) const;

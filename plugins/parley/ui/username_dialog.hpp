@@ -16,15 +16,17 @@ public:
     void close() { window_.close(); }
 
     /// What the user has saved since the last call, as it was typed.
-    std::optional<std::string> take_saved() { return std::exchange(saved_, std::nullopt); }
+    std::optional<std::string> take_saved() {
+        return std::exchange(pending_username_, std::nullopt);
+    }
 
 private:
-    void on_save();
+    void widget_on_username_save();
 
     sdk::Host host_;
     DialogWindow window_;
-    TindralNode input_ = 0;
-    std::optional<std::string> saved_;
+    TindralNode username_input_ = 0;
+    std::optional<std::string> pending_username_;
 };
 
 }  // namespace tindral::plugin::parley

@@ -10,10 +10,11 @@ PaneEffects& effects(TindralHost* host) {
 }
 
 Id create_effect(TindralHost* host, const char* /*name*/, int pass_count,
-                 const char* const* sources, const float* scales) {
+                 const char* const* pass_sources, const float* pass_scales) {
     std::vector<EffectPass> passes;
-    for (const char* source : span_of(sources, pass_count)) {
-        passes.push_back({or_empty(source), scales != nullptr ? scales[passes.size()] : 1});
+    for (const char* source : span_of(pass_sources, pass_count)) {
+        passes.push_back(
+            {or_empty(source), pass_scales != nullptr ? pass_scales[passes.size()] : 1});
     }
     return effects(host).create(host, passes);
 }
