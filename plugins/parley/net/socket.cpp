@@ -141,9 +141,10 @@ Transferred receive_some(const UniqueFd& socket, std::span<char> buffer) {
 void finish_sending(const UniqueFd& socket) {
     ::shutdown(socket.get(), SHUT_WR);
     std::array<char, 4096> unread{};
-    for (int read = 0;
-         read<kMaxDiscardedReads&& ::recv(socket.get(), unread.data(), unread.size(), 0)> 0;
-         ++read) {
+    for (int read = 0; read < kMaxDiscardedReads; ++read) {
+        if (::recv(socket.get(), unread.data(), unread.size(), 0) <= 0) {
+            return;
+        }
     }
 }
 
