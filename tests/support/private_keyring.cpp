@@ -16,6 +16,7 @@ constexpr const char* kBusConfiguration = R"(<busconfig>
   </policy>
 </busconfig>)";
 
+constexpr const char* kSecrets = "org.freedesktop.secrets";
 constexpr const char* kDefaultCollection = "/org/freedesktop/secrets/aliases/default";
 
 void await(const std::function<bool()>& ready, const char* what) {
@@ -31,7 +32,14 @@ PrivateKeyring::PrivateKeyring() {
     bus_ =
         *ChildProcess::start({.argv = {"dbus-daemon", "--nofork", "--config-file=" + configuration,
                                        "--address=" + address()}});
-    await([&] { return std::filesystem::exists(dir_ / "bus"); }, "dbus-daemon");
+    // The socket's file exists before the bus listens on it, and a keyring that finds no bus at
+    // its start stays without one; so the bus must answer first.
+    await(
+        [&] {
+            return call("org.freedesktop.DBus",
+                        {"/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"});
+        },
+        "dbus-daemon");
 
     const std::string folder = dir_.path();
     daemon_ = *ChildProcess::start({
@@ -43,20 +51,21 @@ PrivateKeyring::PrivateKeyring() {
     daemon_->input().reset();
     await(
         [&] {
-            return call({kDefaultCollection, "org.freedesktop.DBus.Properties.Get",
-                         "string:org.freedesktop.Secret.Collection", "string:Locked"});
+            return call(kSecrets, {kDefaultCollection, "org.freedesktop.DBus.Properties.Get",
+                                   "string:org.freedesktop.Secret.Collection", "string:Locked"});
         },
         "gnome-keyring-daemon");
 }
 
 bool PrivateKeyring::lock() const {
-    return call({"/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
-                 std::string("array:objpath:") + kDefaultCollection});
+    return call(kSecrets, {"/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+                           std::string("array:objpath:") + kDefaultCollection});
 }
 
-bool PrivateKeyring::call(const std::vector<std::string>& arguments) const {
+bool PrivateKeyring::call(const std::string& destination,
+                          const std::vector<std::string>& arguments) const {
     std::vector<std::string> argv{"dbus-send", "--bus=" + address(), "--print-reply",
-                                  "--dest=org.freedesktop.secrets"};
+                                  "--dest=" + destination};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return ChildProcess::start({.argv = argv})->wait().succeeded();
 }

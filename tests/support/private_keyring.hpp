@@ -22,7 +22,8 @@ public:
     bool lock() const;
 
 private:
-    bool call(const std::vector<std::string>& arguments) const;
+    /// Whether the method call to `destination` on our bus is answered without an error.
+    bool call(const std::string& destination, const std::vector<std::string>& arguments) const;
 
     TempDir dir_;
     std::optional<ChildProcess> bus_;
