@@ -1,5 +1,6 @@
 #include "support/private_keyring.hpp"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "base/files.hpp"
@@ -18,6 +19,7 @@ constexpr const char* kBusConfiguration = R"(<busconfig>
 
 constexpr const char* kSecrets = "org.freedesktop.secrets";
 constexpr const char* kDefaultCollection = "/org/freedesktop/secrets/aliases/default";
+constexpr int kDaemonAttempts = 3;
 
 void await(const std::function<bool()>& ready, const char* what) {
     if (!wait_until(ready)) {
@@ -41,20 +43,35 @@ PrivateKeyring::PrivateKeyring() {
         },
         "dbus-daemon");
 
+    // Now and then, under a full test run, the daemon does not come up at all though the bus
+    // answers. What it says goes to our errors, and after a third of our patience another one
+    // takes its place.
+    for (int attempt = 1; !start_daemon(); ++attempt) {
+        if (attempt == kDaemonAttempts) {
+            throw std::runtime_error("gnome-keyring-daemon did not start");
+        }
+        std::fprintf(stderr, "gnome-keyring-daemon is not ready (%s); starting it again\n",
+                     daemon_->poll() ? "it has ended" : "it still runs");
+    }
+}
+
+bool PrivateKeyring::start_daemon() {
     const std::string folder = dir_.path();
+    daemon_.reset();
     daemon_ = *ChildProcess::start({
         .argv = {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"},
         .environment = {variable(), "HOME=" + folder, "XDG_RUNTIME_DIR=" + folder},
         .input = ChildProcess::Stream::Pipe,
+        .errors = ChildProcess::Stream::Inherit,
     });
     write_all(daemon_->input(), "test password");
     daemon_->input().reset();
-    await(
+    return wait_until(
         [&] {
             return call(kSecrets, {kDefaultCollection, "org.freedesktop.DBus.Properties.Get",
                                    "string:org.freedesktop.Secret.Collection", "string:Locked"});
         },
-        "gnome-keyring-daemon");
+        kPatience / kDaemonAttempts);
 }
 
 bool PrivateKeyring::lock() const {
@@ -64,8 +81,9 @@ bool PrivateKeyring::lock() const {
 
 bool PrivateKeyring::call(const std::string& destination,
                           const std::vector<std::string>& arguments) const {
+    // A call that goes unanswered must not outlast the patience of whoever waits on it.
     std::vector<std::string> argv{"dbus-send", "--bus=" + address(), "--print-reply",
-                                  "--dest=" + destination};
+                                  "--reply-timeout=2000", "--dest=" + destination};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return ChildProcess::start({.argv = argv})->wait().succeeded();
 }

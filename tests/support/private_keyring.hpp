@@ -22,6 +22,8 @@ public:
     bool lock() const;
 
 private:
+    /// Starts the keyring daemon on our bus; whether it came to answer in time.
+    bool start_daemon();
     /// Whether the method call to `destination` on our bus is answered without an error.
     bool call(const std::string& destination, const std::vector<std::string>& arguments) const;
 
