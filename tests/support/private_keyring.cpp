@@ -57,7 +57,7 @@ PrivateKeyring::PrivateKeyring() {
 
 bool PrivateKeyring::start_daemon() {
     const std::string folder = dir_.path();
-    daemon_.reset();
+    daemon_.reset();  // before the next one starts, so that the bus has freed the names it held
     daemon_ = *ChildProcess::start({
         .argv = {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"},
         .environment = {variable(), "HOME=" + folder, "XDG_RUNTIME_DIR=" + folder},
