@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <random>
+#include <ranges>
 
 #include "base/files.hpp"
 #include "castway/playback/audience.hpp"
@@ -167,6 +168,32 @@ TEST_F(Player, TheSoundWaitsForAPictureThatIsSlowToDecode) {
         return player.state() == PlayerState::Stopped;
     }));
     EXPECT_GT(player.frame_serial(), 10U);
+}
+
+TEST_F(Player, OneWildPictureStampNeitherFreezesThePictureNorPutsOffTheEnd) {
+    // One frame's display stamp leaps 32 s ahead, in the container's own units.
+    const struct {
+        const char* name;
+        const char* leap;
+    } clips[] = {{"a.mkv", "eq(N\\,42)\\,PTS+32000"}, {"a.ts", "eq(N\\,30)\\,PTS+2880000"}};
+    for (const auto& [name, leap] : clips) {
+        SCOPED_TRACE(name);
+        const std::string options =
+            std::string("-c:v libx264 -bsf:v 'setts=pts=if(") + leap + "\\,PTS)'";
+        ASSERT_TRUE(player.open(clip(name, {6, 6, "64x48", options})));
+        audience.begin_anew();
+        ASSERT_TRUE(plays_to_the_end(170));
+        EXPECT_NEAR(player.position(), 6, 1);
+        ASSERT_GT(std::ssize(audience.sights), 150);
+        EXPECT_GT(audience.sights.back().sound_time, 5);
+        const auto longest_still = std::ranges::max(
+            std::views::iota(std::size_t{1}, audience.sights.size()) |
+            std::views::transform([&](std::size_t i) {
+                return audience.sights[i].sound_time - audience.sights[i - 1].sound_time;
+            }));
+        EXPECT_LT(longest_still, 0.2);
+        player.close();
+    }
 }
 
 TEST_F(Player, ADamagedFileFailsToOpenOrComesToAnEnd) {
