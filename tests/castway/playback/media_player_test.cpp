@@ -305,6 +305,44 @@ TEST_F(Player, AFileOfUnstatedLengthPlaysOnce) {
     EXPECT_EQ(player.failure(), "") << "an end, not a failure";
 }
 
+TEST_F(Player, GivesUpOpeningABodyThatNeverEnds) {
+    // Boxes of noise, which a parser of MP4 files may pass over for ever.
+    std::string garbage(1 << 20, 0);
+    std::ranges::generate(garbage, std::mt19937(1));
+    garbage.replace(0, 8, std::string{0, 0x10, 0, 0, 'f', 'r', 'e', 'e'});
+    std::atomic<bool> slow = true;
+    std::atomic<bool> over = false;
+    const test::WebServer server([&](const httplib::Request& request, httplib::Response& answer) {
+        const_cast<httplib::Request&>(request).ranges.clear();
+        answer.set_chunked_content_provider("video/mp4", [&](auto, auto& sink) {
+            sink.write(garbage.data(), garbage.size());
+            if (slow) {
+                std::ignore = test::wait_until([&] { return over.load(); }, 100ms);
+            }
+            return !over;
+        });
+    });
+    const auto seconds_to_fail = [&](const MediaOpenRequest& request) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(player.open(request));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // At 10 MB/s it runs out of time, and at full speed it reads too much long before.
+    EXPECT_NEAR(
+        seconds_to_fail({.url = server.url("/"), .network_timeout = 1h, .opening_deadline = 1s}), 1,
+        0.5);
+    slow = false;
+    EXPECT_LT(seconds_to_fail({.url = server.url("/"), .network_timeout = 1h}), 20);
+
+    slow = true;
+    player.begin_open({.url = server.url("/"), .network_timeout = 1h});
+    std::this_thread::sleep_for(200ms);
+    const auto start = std::chrono::steady_clock::now();
+    player.close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    over = true;
+}
+
 TEST_F(Player, WaitsForALivePlaylistThatIsGoneWithoutBesiegingTheServer) {
     std::string playlist = *read_file(clip("a.m3u8"));
     playlist.resize(playlist.find("#EXT-X-ENDLIST"));
