@@ -34,30 +34,32 @@ void pass_on(int level, const std::string& line) {
 }
 
 /// FFmpeg may write a line in several pieces. Each thread's pieces are gathered until its line
-/// ends.
+/// ends. The buffer needs no destructor, so that no thread that FFmpeg ends late ties the plugin.
 void take_message(void* context, int level, const char* format, va_list arguments) {
     thread_local int print_prefix = 1;
-    thread_local std::string pending;
+    thread_local std::array<char, kLongestLine> pending;
+    thread_local std::size_t pending_size = 0;
     if (level > AV_LOG_WARNING) {
         const std::size_t length = std::strlen(format);
         print_prefix = length > 0 && format[length - 1] == '\n';
         return;
     }
-    std::array<char, kLongestLine> piece{};
-    av_log_format_line2(context, level, format, arguments, piece.data(), piece.size(),
-                        &print_prefix);
-    pending.append(piece.data(),
-                   std::min(std::strlen(piece.data()), kLongestLine - pending.size()));
-    if (!print_prefix && pending.size() < kLongestLine) {
+    const std::size_t room = pending.size() - pending_size;
+    const int written =
+        av_log_format_line2(context, level, format, arguments, &pending[pending_size],
+                            static_cast<int>(room), &print_prefix);
+    pending_size += std::min(static_cast<std::size_t>(std::max(written, 0)), room - 1);
+    if (!print_prefix && pending_size < pending.size() - 1) {
         return;
     }
-    while (!pending.empty() && (pending.back() == '\n' || pending.back() == '\r')) {
-        pending.pop_back();
+    std::string line(pending.data(), pending_size);
+    pending_size = 0;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
     }
-    if (!pending.empty()) {
-        pass_on(level, pending);
+    if (!line.empty()) {
+        pass_on(level, line);
     }
-    pending.clear();
 }
 
 }  // namespace
