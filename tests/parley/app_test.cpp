@@ -85,10 +85,10 @@ TEST_F(Alone, AMessageIsKeptEvenIfAnotherProcessDeletedItsConversation) {
             ASSERT_TRUE(shared.open(entry.path()));
         }
     }
-    const ConversationId demo = shared.load_conversations().at(0).id;
+    const ConversationId demo = shared.load_conversations().value().at(0).id;
     ASSERT_TRUE(shared.delete_conversation(demo));
     ann.say("hello");
-    EXPECT_EQ(shared.load_messages(demo, 10).size(), 1);
+    EXPECT_EQ(shared.load_messages(demo, 10).value().size(), 1);
 }
 
 TEST_F(Alone, OthersCannotReadTheHistoryOrTheTrustDecisions) {
@@ -156,9 +156,8 @@ TEST_F(Alone, RunsInMemoryWithoutVaultAndDatabases) {
 
     EXPECT_TRUE(ann.shows("hello"));
     for (const char* line :
-         {"Identity: unavailable (using fallback node_id)", "Failed to open store",
-          "Trust store unavailable", "blob import failed",
-          "Cannot trust unauthenticated peer: demo-peer"}) {
+         {"Identity: unavailable (using fallback node_id)", "Trust store unavailable",
+          "blob import failed", "Cannot trust unauthenticated peer: demo-peer"}) {
         EXPECT_TRUE(host.log.contains(line)) << line;
     }
 }

@@ -38,7 +38,8 @@ TEST_F(History, AnUpsertNeverTakesBackWhatIsStored) {
     store.upsert_conversation({kBob, 1, NodeId{2}, "Bob", 10, 20, 30, 4, {"other", 0}, ""});
 
     const Conversation expected{kBob, 1, NodeId{2}, "Bob", 0, 20, 50, 4, {"draft", 2}, "preview"};
-    EXPECT_THAT(store.load_conversations(), ElementsAre(expected, Field(&Conversation::id, kAnn)));
+    EXPECT_THAT(store.load_conversations().value(),
+                ElementsAre(expected, Field(&Conversation::id, kAnn)));
     EXPECT_EQ(store.load_draft(kBob), expected.draft);
 }
 
@@ -47,16 +48,16 @@ TEST_F(History, LoadsTheMessagesStoredLastInTheOrderOfStoringWhateverTheirTimes)
         ASSERT_TRUE(store.save_message(message_at(time)));
     }
     store.save_message(message_at(6, kBob));
-    EXPECT_THAT(store.load_messages(kAnn, 2), ElementsAre(message_at(2), message_at(4)));
-    EXPECT_THAT(store.load_messages(kAnn, 2, 4), ElementsAre(message_at(1), message_at(2)));
-    EXPECT_THAT(store.load_conversations(),
+    EXPECT_THAT(store.load_messages(kAnn, 2).value(), ElementsAre(message_at(2), message_at(4)));
+    EXPECT_THAT(store.load_messages(kAnn, 2, 4).value(), ElementsAre(message_at(1), message_at(2)));
+    EXPECT_THAT(store.load_conversations().value(),
                 ElementsAre(Field(&Conversation::id, kBob), Field(&Conversation::id, kAnn)));
 
     EXPECT_TRUE(store.save_message(message_at(5, kBob)));
     EXPECT_FALSE(store.save_message(message_at(7, ConversationId{9})));
     EXPECT_TRUE(store.delete_conversation(kAnn));
     EXPECT_FALSE(store.has_message(message_at(5).id, kAnn));
-    EXPECT_THAT(store.load_messages(kBob, 9), ElementsAre(message_at(6, kBob)));
+    EXPECT_THAT(store.load_messages(kBob, 9).value(), ElementsAre(message_at(6, kBob)));
 }
 
 TEST(HistoryFile, OfAnEarlierVersionKeepsItsMessagesInTheOrderThatItShowed) {
@@ -89,18 +90,19 @@ TEST(HistoryFile, OfAnEarlierVersionKeepsItsMessagesInTheOrderThatItShowed) {
     ChatStore store;
     for (int opened = 0; opened < 2; ++opened) {
         ASSERT_TRUE(store.open(dir / "chat.db") && store.init_schema());
-        EXPECT_THAT(store.load_messages(kBob, 9), ElementsAre(Field(&Message::timestamp_ms, 10),
-                                                              Field(&Message::timestamp_ms, 20),
-                                                              Field(&Message::timestamp_ms, 30)));
-        EXPECT_EQ(message_text(store.load_messages(kBob, 1).at(0)), "c");
+        EXPECT_THAT(
+            store.load_messages(kBob, 9).value(),
+            ElementsAre(Field(&Message::timestamp_ms, 10), Field(&Message::timestamp_ms, 20),
+                        Field(&Message::timestamp_ms, 30)));
+        EXPECT_EQ(message_text(store.load_messages(kBob, 1).value().at(0)), "c");
         EXPECT_EQ(store.load_draft(kBob), (Draft{"draft", 5}));
         store.save_message(message_at(opened + 1));
         store.close();
     }
     ASSERT_TRUE(store.open(dir / "chat.db") && store.init_schema());
-    EXPECT_THAT(store.load_messages(kAnn, 9),
+    EXPECT_THAT(store.load_messages(kAnn, 9).value(),
                 ElementsAre(Field(&Message::timestamp_ms, 20), message_at(1), message_at(2)));
-    EXPECT_THAT(store.load_conversations(),
+    EXPECT_THAT(store.load_conversations().value(),
                 ElementsAre(Field(&Conversation::id, kAnn), Field(&Conversation::id, kBob)));
 }
 
@@ -115,7 +117,7 @@ TEST_F(History, DeliveryOnlyMovesForward) {
             store.save_message(message);
             const bool moves = allowed.contains({from, to});
             EXPECT_EQ(store.mark_message_delivery(message.id, to), moves);
-            EXPECT_EQ(store.load_messages(kAnn, 1).at(0).delivery, moves ? to : from);
+            EXPECT_EQ(store.load_messages(kAnn, 1).value().at(0).delivery, moves ? to : from);
         }
     }
 }
@@ -125,10 +127,10 @@ TEST_F(History, ADamagedRowIsStillReturned) {
     store.database().exec("UPDATE messages SET kind = 5, delivery_state = 9, payload_json = '{'");
     Message expected = message_at(1);
     expected.parts.clear();
-    EXPECT_THAT(store.load_messages(kAnn, 9), ElementsAre(expected));
+    EXPECT_THAT(store.load_messages(kAnn, 9).value(), ElementsAre(expected));
 
     store.close();
-    EXPECT_THAT(store.load_messages(kAnn, 9), IsEmpty());
+    EXPECT_EQ(store.load_messages(kAnn, 9), std::nullopt);
     EXPECT_FALSE(store.save_message(message_at(2)));
 }
 
@@ -167,7 +169,7 @@ TEST(HistoryFile, IsForItsOwnersEyesAloneEvenIfAnEarlierRunLeftItOpen) {
     ChatStore later;
     ASSERT_TRUE(later.open(path));
     EXPECT_EQ(modes(), owner_only);
-    EXPECT_EQ(later.load_conversations().size(), 1);
+    EXPECT_EQ(later.load_conversations().value().size(), 1);
 }
 
 TEST(HistoryPath, IsPerDeviceUnlessShared) {
