@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/files.hpp"
@@ -35,7 +36,8 @@ std::string problem_of(sqlite3* connection) {
         return "out of memory";
     }
     const int code = sqlite3_errcode(connection);
-    const int system = sqlite3_system_errno(connection);
+    // A full disk is reported without the system's error number.
+    const int system = (code & 0xff) == SQLITE_FULL ? ENOSPC : sqlite3_system_errno(connection);
     const bool from_system =
         system != 0 && (code & 0xff) != SQLITE_CORRUPT && (code & 0xff) != SQLITE_NOTADB;
     return lowered_first(from_system ? std::strerror(system) : sqlite3_errmsg(connection));
