@@ -15,7 +15,6 @@ using sdk::method;
 
 constexpr const char* kThemeChanged = "theme.changed";
 constexpr const char* kInMemory = ":memory:";
-constexpr int kWarningSeconds = 8;
 
 /// For a device without an identity; the same for the life of the process.
 NodeId fallback_node_id() {

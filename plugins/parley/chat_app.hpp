@@ -26,6 +26,8 @@ public:
     /// Beyond this many, conversations in which nothing was ever written go when their peer does.
     /// Each beacon makes one, and anybody can send beacons.
     static constexpr std::size_t kMaxIdleConversations = 256;
+    /// How long a notice about the history or the identity stays.
+    static constexpr int kWarningSeconds = 8;
 
     ChatApp(TindralHost* host, std::unique_ptr<IChatTransport> transport);
     ChatApp(const ChatApp&) = delete;

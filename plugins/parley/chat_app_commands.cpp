@@ -50,7 +50,7 @@ void ChatApp::show_conversation(ConversationId id) {
     std::vector<ChatMessage> rows;
     const std::optional<std::vector<Message>> messages = store_.load_messages(id, kLoadedMessages);
     if (!messages) {
-        notify("History cannot be read: " + store_.database().problem(), "warn", 8);
+        notify("History cannot be read: " + store_.database().problem(), "warn", kWarningSeconds);
     }
     for (const Message& message : messages.value_or(std::vector<Message>())) {
         rows.push_back(stored_row(message));

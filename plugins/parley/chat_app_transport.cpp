@@ -142,10 +142,15 @@ void ChatApp::list_conversation_with(const PeerSummary& peer) {
 
 void ChatApp::drop_idle_conversations() {
     const auto is_idle = [this](const Conversation& conversation) {
-        return conversation.last_message_at_ms == 0 && conversation.draft.text.empty() &&
-               conversation.id != state_.selected_conversation_id() &&
-               state_.find_peer(conversation.remote_node_id) == nullptr &&
-               store_.load_messages(conversation.id, 1).value_or(std::vector{Message{}}).empty();
+        if (conversation.last_message_at_ms != 0 || !conversation.draft.text.empty() ||
+            conversation.id == state_.selected_conversation_id() ||
+            state_.find_peer(conversation.remote_node_id) != nullptr) {
+            return false;
+        }
+        // One whose messages cannot be read may have some.
+        const std::optional<std::vector<Message>> messages =
+            store_.load_messages(conversation.id, 1);
+        return messages && messages->empty();
     };
     while (state_.conversations.size() > kMaxIdleConversations) {
         const auto idle = std::ranges::find_if(state_.conversations, is_idle);
