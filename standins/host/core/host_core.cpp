@@ -103,6 +103,9 @@ void HostCore::frame(double dt) {
             plugin.exports.plugin_on_frame(&plugin, dt);
         }
     }
+    for (const std::string& fault : mixer.dsp().take_faults()) {
+        report(Level::Warn, fault);
+    }
     ++frame_count_;
     seconds_since_flush_ += dt;
     if (seconds_since_flush_ >= kFlushSeconds) {
