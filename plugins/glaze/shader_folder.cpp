@@ -161,6 +161,7 @@ void ShaderFolder::reload_if_changed(EffectEntry& effect) {
         return;
     }
     effect.layer = parse_layer_annotation(text);
+    effect.too_costly = false;
     panes_.follow_layer(effect);
     const std::string message = "Reloaded: " + effect.name;
     notify_info(host_, message, kMediumText);
