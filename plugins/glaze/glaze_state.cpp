@@ -32,10 +32,12 @@ void GlazeState::toggle() {
         host_.log_warn("toggle: no focused pane");
     } else if (panes_.detach(pane)) {
         notify_info(host_, sdk::format("Effect OFF on pane %d", pane));
-    } else if (effects_[current_].too_costly) {
-        notify_error(host_, sdk::format("'%s' is too slow to draw; it stays off until its file "
-                                        "changes",
-                                        effects_[current_].name.c_str()));
+    } else if (const EffectEntry& effect = effects_[current_]; effect.too_costly) {
+        notify_error(host_, sdk::format(effect.builtin()
+                                            ? "'%s' is too slow to draw here"
+                                            : "'%s' is too slow to draw; it stays off until its "
+                                              "file changes",
+                                        effect.name.c_str()));
     } else {
         panes_.attach(pane, effects_[current_]);
         notify_info(host_, effects_[current_].name);

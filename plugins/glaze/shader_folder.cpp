@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "base/files.hpp"
@@ -81,14 +82,18 @@ void ShaderFolder::scan_shader_dir() {
     }
     std::array<TindralDirEntry, kMostEntries> entries{};
     const int count = host_.fs_list_dir(shader_dir_, entries.data(), kMostEntries);
+    std::set<std::string> listed;
     for (const TindralDirEntry& entry :
          std::span(entries).first(std::clamp(count, 0, kMostEntries))) {
         const std::string_view name = effect_name(entry);
         const std::string path = shader_dir_ + "/" + entry.name;
         if (!name.empty() && std::ranges::count(effects_, path, &EffectEntry::path) == 0) {
             load(name, path);
+            listed.insert(path);
         }
     }
+    // Only failures of the files that are still there are remembered.
+    std::erase_if(failures_, [&](const auto& failure) { return !listed.contains(failure.first); });
 }
 
 // A file that fails gets no entry, so every scan looks at it again. Its text is read again in case

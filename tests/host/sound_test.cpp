@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 #include "base/json.hpp"
@@ -187,6 +188,20 @@ TEST(DspChain, AnEffectThatOverflowsIsSilencedRestartedAndNamedOnce) {
     EXPECT_THAT(chain.take_faults(),
                 ElementsAre(testing::StartsWith(sdk::format("Sound effect %u (Runaway)", effect))));
     EXPECT_THAT(chain.take_faults(), testing::IsEmpty());
+}
+
+TEST(DspEffects, AFilterThatIsFedWhatIsNotANumberStartsAgainFromSilence) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const DspType& type : dsp_catalog().subspan(1, 2)) {
+        SCOPED_TRACE(type.id);
+        const std::vector<float> params{type.params[0].initial, type.params[1].initial};
+        std::vector<float> spoilt{nan, inf, 0.5F, -0.5F, 0.25F, 0.25F};
+        std::vector<float> clean{0, 0, 0.5F, -0.5F, 0.25F, 0.25F};
+        type.make()->process(spoilt, params);
+        type.make()->process(clean, params);
+        EXPECT_EQ(spoilt, clean);
+    }
 }
 
 TEST_F(HostSound, TheDelayRepeatsAClickAfterItsTime) {
