@@ -101,7 +101,7 @@ void HostCore::frame(double dt) {
     if (services.effects) {
         for (const SwitchedOff& off : services.effects->take_switched_off()) {
             report(Level::Warn,
-                   sdk::format("Effect '%s' was switched off: a frame of it took %.0f ms",
+                   sdk::format("Effect '%s' was switched off: it took %.0f ms to draw a frame",
                                off.name.c_str(), off.seconds * 1000));
             events.raise(TINDRAL_EVENT_EFFECT_SWITCHED_OFF, std::to_string(off.effect));
         }

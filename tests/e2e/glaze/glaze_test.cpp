@@ -83,7 +83,7 @@ TEST(GlazeInTheWindow, AnEffectThatCostsTooMuchIsSwitchedOffUntilItsFileChanges)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - slid).count();
     std::smatch slowest;
     const std::string notices = dump_json(host.dump()["notices"]);
-    ASSERT_TRUE(std::regex_search(notices, slowest, std::regex("a frame of it took ([0-9]+) ms")));
+    ASSERT_TRUE(std::regex_search(notices, slowest, std::regex("it took ([0-9]+) ms to draw")));
     const double slowest_seconds = std::stod(slowest[1]) / 1000;
     EXPECT_LT(waited, 1.5) << "its slowest frame took " << slowest_seconds << " s";
     const double rate = frame_rate(host);
