@@ -101,17 +101,19 @@ void ShaderFolder::scan_shader_dir() {
 void ShaderFolder::load(std::string_view name, const std::string& path) {
     // The time is taken before the text, so that a save in between is seen as a change.
     const TindralFileStat stat = stat_file(host_, path).value_or(TindralFileStat{});
-    const auto told = [&](bool unreadable) {
-        const Failure failure{stat.size, stat.mtime, unreadable};
-        const auto known = failures_.find(path);
-        const bool same = known != failures_.end() && known->second == failure;
-        failures_[path] = failure;
-        return same;
+    const auto version = [&](bool unreadable) {
+        return Failure{stat.size, stat.mtime, unreadable};
     };
     const auto known = failures_.find(path);
-    if (known != failures_.end() && known->second == Failure{stat.size, stat.mtime, false}) {
+    if (known != failures_.end() && known->second == version(/*unreadable=*/false)) {
         return;
     }
+    // Remembers the failure; true when this one of this version has been told of already.
+    const auto told = [&](bool unreadable) {
+        const bool same = known != failures_.end() && known->second == version(unreadable);
+        failures_[path] = version(unreadable);
+        return same;
+    };
 
     const std::string text = read_file(host_, path);
     if (text.empty()) {
