@@ -288,7 +288,10 @@ void ChatSessionManager::handle_established_frame(PeerSession& session, const Fr
                 open_secure_envelope(session.channel, frame.payload)) {
             emit(callbacks_.on_frame, session.peer.node_id, *inner);
         } else {
-            session.end(kFarewell);
+            // A replayed or forged frame is not a farewell, and the log says which it was.
+            const std::optional<FrameHeader> sealed = decode_frame_header(frame.payload);
+            const bool forged = sealed && is_application_frame(sealed->type);
+            session.end(forged ? "envelope_auth_failed" : kFarewell);
         }
     }
 }

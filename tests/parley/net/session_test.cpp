@@ -141,7 +141,7 @@ TEST_F(Sessions, ABreachOfTheProtocolCostsThatSession) {
              const std::string envelope = peer.sealed(build_frame(FrameType::typing_stop, "{}"));
              return envelope + envelope;
          },
-         "goodbye_received"},
+         "envelope_auth_failed"},
     };
     for (const auto& [breach, reason] : cases) {
         RawPeer peer = dial();
