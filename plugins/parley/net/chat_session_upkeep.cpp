@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "parley/net/chat_session.hpp"
+#include "parley/net/room.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::parley {
@@ -21,21 +22,29 @@ std::size_t ChatSessionManager::handshake_count(bool inbound) const {
     });
 }
 
-void ChatSessionManager::limit_inbound_handshakes() {
-    if (handshake_count(/*inbound=*/true) > kMaxHandshakes) {
-        const SessionPtr oldest = sessions_.lower_bound({.temporary = true})->second;
-        close_session(*oldest, "handshake_limit");
+// Makes room for a newcomer from `address`, which may not take more than its part.
+void ChatSessionManager::limit_inbound_handshakes(const std::string& address) {
+    std::vector<SessionPtr> handshakes = snapshot();
+    std::erase_if(handshakes, [](const SessionPtr& session) {
+        return !session->key.temporary || !session->in_handshake();
+    });
+    std::vector<Occupant> occupants;
+    occupants.reserve(handshakes.size());
+    for (const SessionPtr& session : handshakes) {
+        occupants.push_back({session->address, session->created});
+    }
+    const Admission admission = admit_fairly(occupants, address, kMaxHandshakes);
+    if (admission.evicted) {
+        close_session(*handshakes[*admission.evicted], "handshake_limit");
     }
 }
 
 void ChatSessionManager::rekey_inbound_sessions(NodeId own_id) {
     for (const SessionPtr& session : snapshot()) {
-        if (!session->pending_hello.empty()) {
+        if (!session->pending_hello.empty() && session->is(PeerSessionState::awaiting_hello) &&
+            may_begin_handshake(session->address)) {
             const std::string hello = std::exchange(session->pending_hello, {});
-            sess_log(*session, "auth_hello_received");
-            if (session->is(PeerSessionState::awaiting_hello)) {
-                handle_auth_hello(*session, hello);
-            }
+            { handle_auth_hello(*session, hello); }
         }
         if (session->key.temporary && session->is_established()) {
             resolve_duplicate(*session, own_id);
@@ -75,8 +84,6 @@ void ChatSessionManager::rekey(PeerSession& session) {
     entry.key() = session.key;
     sessions_.insert(std::move(entry));
 
-    sess_log(session, sdk::format("rekey old=0x%" PRIx64 " new=0x%" PRIx64, old_key.value,
-                                  session.key.value));
     announce(session);
     process_frames(session);
 }

@@ -1,6 +1,7 @@
 #include "parley/net/room.hpp"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -33,6 +34,26 @@ Admission admit(std::span<const Occupant> occupants, std::string_view address, s
         return oldest_that_may_go(occupants, std::nullopt, is_kept);
     }
     return {};
+}
+
+Admission admit_fairly(std::span<const Occupant> occupants, std::string_view address,
+                       std::size_t capacity) {
+    if (occupants.size() < capacity) {
+        return {};
+    }
+    std::map<std::string_view, std::size_t> held{{address, 0}};
+    for (const Occupant& occupant : occupants) {
+        ++held[occupant.address];
+    }
+    const std::size_t fair = std::max<std::size_t>(1, capacity / held.size());
+    std::string_view loser = address;
+    if (held[address] < fair) {
+        loser = std::ranges::max_element(held, {},
+                                         &std::pair<const std::string_view, std::size_t>::second)
+                    ->first;
+    }
+    const auto never_kept = [](std::size_t) { return false; };
+    return oldest_that_may_go(occupants, loser, never_kept);
 }
 
 }  // namespace tindral::plugin::parley

@@ -29,4 +29,11 @@ struct Admission {
 Admission admit(std::span<const Occupant> occupants, std::string_view address, std::size_t capacity,
                 std::size_t share, const std::function<bool(std::size_t index)>& is_kept);
 
+/// For a table that nobody may keep a place in, such as handshakes under way: when it is full, a
+/// newcomer from an address that holds its fair part (the capacity over the addresses present)
+/// ends the oldest of its own; any other ends the oldest of the address that holds the most. So
+/// however many addresses a stranger has, a newcomer from another keeps its place.
+Admission admit_fairly(std::span<const Occupant> occupants, std::string_view address,
+                       std::size_t capacity);
+
 }  // namespace tindral::plugin::parley

@@ -48,12 +48,12 @@ std::filesystem::path default_trust_db_path() {
 }
 
 bool PeerTrustStore::open(const std::filesystem::path& path) {
-    return is_open() || (db_.open(path) && db_.exec(kSchema));
+    return is_open() || changed(db_.open(path) && db_.exec(kSchema));
 }
 
 bool PeerTrustStore::upsert(const PeerTrustRecord& record) {
-    return with_columns(
-        record, [&](const auto&... all) { return db_.prepared(kUpsert).bind(all...).run(); });
+    return changed(with_columns(
+        record, [&](const auto&... all) { return db_.prepared(kUpsert).bind(all...).run(); }));
 }
 
 std::optional<PeerTrustRecord> PeerTrustStore::lookup(IdentityKind kind,
@@ -94,7 +94,7 @@ bool PeerTrustStore::set_column(const char* column, IdentityKind kind, std::stri
 }
 
 bool PeerTrustStore::set_trust(IdentityKind kind, std::string_view key, TrustState state) {
-    return set_column("trust_state", kind, key, state);
+    return changed(set_column("trust_state", kind, key, state));
 }
 
 bool PeerTrustStore::set_alias(IdentityKind kind, std::string_view key, std::string_view alias) {
@@ -103,7 +103,7 @@ bool PeerTrustStore::set_alias(IdentityKind kind, std::string_view key, std::str
 
 bool PeerTrustStore::set_permissions(IdentityKind kind, std::string_view key,
                                      PermissionMask permissions) {
-    return set_column("permissions", kind, key, permissions);
+    return changed(set_column("permissions", kind, key, permissions));
 }
 
 bool PeerTrustStore::update_last_seen(IdentityKind kind, std::string_view key,
@@ -112,9 +112,29 @@ bool PeerTrustStore::update_last_seen(IdentityKind kind, std::string_view key,
 }
 
 bool PeerTrustStore::remove(IdentityKind kind, std::string_view key) {
-    return db_.prepared("DELETE FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2")
-        .bind(kind, key)
-        .changed_a_row();
+    return changed(
+        db_.prepared("DELETE FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2")
+            .bind(kind, key)
+            .changed_a_row());
+}
+
+std::size_t PeerTrustStore::prune_undecided(
+    std::size_t keep, const std::function<bool(const PeerTrustRecord&)>& is_kept) {
+    sql::Query query = db_.prepared(
+        "SELECT * FROM peer_trust WHERE trust_state = 0 AND local_alias = '' AND notes = '' AND "
+        "verification = '' ORDER BY last_seen_ms DESC, created_ms DESC");
+    std::vector<PeerTrustRecord> undecided;
+    while (auto record = next_record(query)) {
+        undecided.push_back(std::move(*record));
+    }
+    std::size_t removed = 0;
+    for (std::size_t index = keep; index < undecided.size(); ++index) {
+        const PeerTrustRecord& record = undecided[index];
+        if (!is_kept(record) && remove(record.identity_kind, record.identity_key)) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 }  // namespace tindral::security

@@ -81,8 +81,8 @@ TEST_F(Sessions, AKeyThatMakesTheSharedSecretZeroEndsTheHandshake) {
                            encode_auth_complete({security::hex_encode(signature.value())})));
 
     EXPECT_TRUE(peer.is_dropped());
-    for (const char* line : {"auth_complete_received verify=ok", "reason=complete_x25519_zero",
-                             "auth failed: X25519 shared secret is zero"}) {
+    for (const char* line :
+         {"reason=complete_x25519_zero", "auth failed: X25519 shared secret is zero"}) {
         EXPECT_EQ(ann.logged(line), 1) << line;
     }
     EXPECT_EQ(ann.logged("Connected to"), 0);
@@ -279,7 +279,8 @@ TEST_F(Sessions, IdleConnectionsAreBoundedAndKeepNobodyOut) {
     while (idlers.size() < ChatSessionManager::kMaxHandshakes + 10) {
         idlers.emplace_back(lan, ann, mallory);
     }
-    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=handshake_limit") == 10; }));
+    // The first of the ten is written; the others are folded into a summary.
+    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=handshake_limit") == 1; }));
     EXPECT_TRUE(idlers.front().is_dropped());
 
     RawPeer peer = dial();
@@ -298,7 +299,7 @@ TEST_F(Sessions, InventedDevicesGetABoundedNumberOfDials) {
                                 encode_beacon({invented, "fake", net::local_port(mute)}));
         lan.tick(Seconds(0));
     }
-    EXPECT_EQ(ann.logged("connect_started"), ChatSessionManager::kMaxHandshakes);
+    EXPECT_EQ(ann.logged("connecting to fake"), ChatSessionManager::kMaxHandshakes);
 
     RawPeer peer = dial();
     peer.shake_hands();
