@@ -30,6 +30,8 @@ void ChatApp::init() {
     init_identity();
     register_actions();
     open_stores();
+    trust_.set_history(
+        [this](NodeId node) { return !store_.load_messages(conversation_with(node), 1).empty(); });
     trust_.open();
     start_transport();
     host_.subscribe_event(kThemeChanged, method<&ChatApp::on_theme_changed>, this);

@@ -15,6 +15,11 @@ using enum IdentityKind;
 /// The peer list comes with every frame; the disk need not hear of it as often.
 constexpr std::int64_t kLastSeenPrecisionMs = 250;
 
+/// Anybody can make keys: of the devices that the user has neither decided on nor talked to, the
+/// store keeps the most recent few, and looks for those to forget after every so many newcomers.
+constexpr std::size_t kMaxUndecidedDevices = 300;
+constexpr std::size_t kNewcomersBetweenPrunes = 32;
+
 // In the order of PermissionAction.
 constexpr std::array kPermissionWords{"chat", "file_transfer", "terminal_view", "terminal_control"};
 
@@ -60,7 +65,22 @@ std::vector<NodeId> TrustKeeper::review(std::vector<PeerSummary>& peers, Unknown
         }
     }
     transaction.commit();
+    if (strangers_since_pruned_ >= kNewcomersBetweenPrunes) {
+        forget_strangers();
+    }
     return unwanted;
+}
+
+void TrustKeeper::forget_strangers() {
+    strangers_since_pruned_ = 0;
+    const auto talked_to = [this](const Record& record) {
+        PublicKey key{};
+        return has_history_ && hex_decode(record.public_key, key) &&
+               has_history_(NodeId{derive_node_id(key)});
+    };
+    sql::Transaction transaction = store_.transaction();
+    store_.prune_undecided(kMaxUndecidedDevices, talked_to);
+    transaction.commit();
 }
 
 std::optional<PeerTrustRecord> TrustKeeper::device_record(const PeerSummary& peer) const {
@@ -87,7 +107,7 @@ void TrustKeeper::note_seen(const PeerSummary& peer, std::optional<Record> recor
     if (!record) {
         record = record_for(peer);
         record->permissions = PermissionMask::Default;
-        store_.upsert(*record);
+        strangers_since_pruned_ += store_.upsert(*record) ? 1 : 0;
     } else if (record->display_name != peer.name || record->public_key != peer.public_key) {
         store_.upsert(record_for(peer));
     } else if (std::abs(seen_at_ms_ - record->last_seen_ms) >= kLastSeenPrecisionMs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,12 @@ public:
     /// Logs the outcome. Without the store nobody is trusted.
     void open();
     void close() { store_.close(); }
+
+    /// Whether there is a conversation with the node. A stranger's record without one, and without
+    /// a decision, is kept only for the most recent devices.
+    void set_history(std::function<bool(NodeId)> has_history) {
+        has_history_ = std::move(has_history);
+    }
 
     const security::PeerTrustStore& store() const { return store_; }
     const security::TrustedOnceSet& trusted_once() const { return trusted_once_; }
@@ -64,7 +71,11 @@ private:
     sdk::Host host_;
     security::PeerTrustStore store_;
     security::TrustedOnceSet trusted_once_;
+    void forget_strangers();
+
     std::int64_t seen_at_ms_ = 0;  ///< moves in steps, so that all peers share one write
+    std::function<bool(NodeId)> has_history_;
+    std::size_t strangers_since_pruned_ = 0;
 };
 
 }  // namespace tindral::plugin::parley

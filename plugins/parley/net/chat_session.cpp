@@ -139,8 +139,9 @@ void ChatSessionManager::accept_inbound() {
         if (!connection) {
             return;
         }
-        if (make_room(connection->address)) {
-            limit_inbound_handshakes(connection->address);
+        const std::string& address = connection->address;
+        if (may_begin_handshake(address) && make_room(address) &&
+            limit_inbound_handshakes(address)) {
             add_session({true, next_temp_id_++}, std::move(connection->socket), connection->address,
                         0);
         }
@@ -360,8 +361,9 @@ void ChatSessionManager::sess_log(const PeerSession& session, const std::string&
     }
 }
 
-// Handshakes cost their responder a signature each. One address may begin a burst of them, and
-// then so many a second; the hellos of the others wait for their turn.
+// Handshakes cost their responder a signature each, and hold a place that others wait for. One
+// address may begin a burst of them, and then so many a second; a connection beyond that is
+// closed at once and may come again.
 bool ChatSessionManager::may_begin_handshake(const std::string& address) {
     if (hello_tokens_.size() > kMaxSessions) {
         std::erase_if(hello_tokens_, [this](const auto& entry) {

@@ -44,7 +44,7 @@ public:
     static constexpr std::size_t kMaxSessionsPerPeerPerMinute = 8;
     /// The handshakes that an address may begin at once, and per second after that.
     static constexpr double kHelloBurst = 16;
-    static constexpr double kHellosPerSecond = 16;
+    static constexpr double kHellosPerSecond = 4;
     /// A peer that lets more than this pile up loses its session.
     static constexpr std::size_t kMaxQueuedBytes = 4 << 20;
 
@@ -120,7 +120,7 @@ private:
 
     // chat_session_upkeep.cpp: the passes over all sessions
     std::size_t handshake_count(bool inbound) const;
-    void limit_inbound_handshakes(const std::string& address);
+    bool limit_inbound_handshakes(const std::string& address);
     void rekey_inbound_sessions(NodeId own_id);
     void resolve_duplicate(PeerSession& inbound, NodeId own_id);
     void rekey(PeerSession& session);

@@ -13,6 +13,10 @@ namespace {
 constexpr Seconds kPingInterval{5};
 constexpr Seconds kLongestSilence{15};
 constexpr Seconds kLongestHandshake{15};
+/// A handshake keeps its place for a moment, to begin in; an address that would end one of its own
+/// waits longer, or a stranger could keep all it holds young.
+constexpr Seconds kHandshakeGrace{1};
+constexpr Seconds kOwnPlaceGrace{5};
 
 }  // namespace
 
@@ -22,29 +26,44 @@ std::size_t ChatSessionManager::handshake_count(bool inbound) const {
     });
 }
 
-// Makes room for a newcomer from `address`, which may not take more than its part.
-void ChatSessionManager::limit_inbound_handshakes(const std::string& address) {
-    std::vector<SessionPtr> handshakes = snapshot();
-    std::erase_if(handshakes, [](const SessionPtr& session) {
+// Makes room for a newcomer from `address`, which may not take more than its part; false when
+// there is none. Connections that have not said a word make way before handshakes under way, and
+// none before it has had a moment to begin: a flood would otherwise end each one as it comes.
+bool ChatSessionManager::limit_inbound_handshakes(const std::string& address) {
+    std::vector<SessionPtr> all = snapshot();
+    std::erase_if(all, [](const SessionPtr& session) {
         return !session->key.temporary || !session->in_handshake();
     });
+    std::vector<SessionPtr> silent = all;
+    std::erase_if(silent, [](const SessionPtr& session) {
+        return !session->is(PeerSessionState::awaiting_hello) || !session->pending_hello.empty();
+    });
+    const bool full = all.size() >= kMaxHandshakes;
+    std::vector<SessionPtr>& candidates = full && silent.empty() ? all : silent;
+    const std::size_t capacity = kMaxHandshakes - (all.size() - candidates.size());
     std::vector<Occupant> occupants;
-    occupants.reserve(handshakes.size());
-    for (const SessionPtr& session : handshakes) {
+    occupants.reserve(candidates.size());
+    for (const SessionPtr& session : candidates) {
         occupants.push_back({session->address, session->created});
     }
-    const Admission admission = admit_fairly(occupants, address, kMaxHandshakes);
+    const Admission admission = admit_fairly(occupants, address, capacity, [&](std::size_t index) {
+        const PeerSession& session = *candidates[index];
+        const Seconds grace = session.address == address ? kOwnPlaceGrace : kHandshakeGrace;
+        return clock_ - session.created < grace;
+    });
     if (admission.evicted) {
-        close_session(*handshakes[*admission.evicted], "handshake_limit");
+        close_session(*candidates[*admission.evicted], "handshake_limit");
     }
+    return admission.admitted;
 }
 
 void ChatSessionManager::rekey_inbound_sessions(NodeId own_id) {
     for (const SessionPtr& session : snapshot()) {
-        if (!session->pending_hello.empty() && session->is(PeerSessionState::awaiting_hello) &&
-            may_begin_handshake(session->address)) {
+        if (!session->pending_hello.empty()) {
             const std::string hello = std::exchange(session->pending_hello, {});
-            { handle_auth_hello(*session, hello); }
+            if (session->is(PeerSessionState::awaiting_hello)) {
+                handle_auth_hello(*session, hello);
+            }
         }
         if (session->key.temporary && session->is_established()) {
             resolve_duplicate(*session, own_id);

@@ -37,7 +37,8 @@ Admission admit(std::span<const Occupant> occupants, std::string_view address, s
 }
 
 Admission admit_fairly(std::span<const Occupant> occupants, std::string_view address,
-                       std::size_t capacity) {
+                       std::size_t capacity,
+                       const std::function<bool(std::size_t index)>& is_kept) {
     if (occupants.size() < capacity) {
         return {};
     }
@@ -46,14 +47,17 @@ Admission admit_fairly(std::span<const Occupant> occupants, std::string_view add
         ++held[occupant.address];
     }
     const std::size_t fair = std::max<std::size_t>(1, capacity / held.size());
-    std::string_view loser = address;
-    if (held[address] < fair) {
-        loser = std::ranges::max_element(held, {},
-                                         &std::pair<const std::string_view, std::size_t>::second)
-                    ->first;
+    if (held[address] >= fair) {
+        return oldest_that_may_go(occupants, address, is_kept);
     }
-    const auto never_kept = [](std::size_t) { return false; };
-    return oldest_that_may_go(occupants, loser, never_kept);
+    std::size_t most = 0;
+    for (const auto& [source, count] : held) {
+        most = std::max(most, count);
+    }
+    // Of the addresses that hold the most, the oldest handshake goes.
+    return oldest_that_may_go(occupants, std::nullopt, [&](std::size_t index) {
+        return held[occupants[index].address] < most || is_kept(index);
+    });
 }
 
 }  // namespace tindral::plugin::parley

@@ -276,11 +276,17 @@ TEST_F(Sessions, ATrickleOfBytesDoesNotProlongAHandshake) {
 
 TEST_F(Sessions, IdleConnectionsAreBoundedAndKeepNobodyOut) {
     std::list<RawPeer> idlers;
-    while (idlers.size() < ChatSessionManager::kMaxHandshakes + 10) {
-        idlers.emplace_back(lan, ann, mallory);
-    }
-    // The first of the ten is written; the others are folded into a summary.
-    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=handshake_limit") == 1; }));
+    const auto idle = [&](int count) {
+        for (int index = 0; index < count; ++index) {
+            idlers.emplace_back(lan, ann, mallory, stranger_address(index % 8));
+        }
+    };
+    idle(ChatSessionManager::kMaxHandshakes);
+    lan.run_for(Seconds(6));
+    // Each newcomer takes the place of the oldest from its own address; the first such line of
+    // each address is written, the others are folded into a summary.
+    idle(10);
+    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=handshake_limit") == 8; }));
     EXPECT_TRUE(idlers.front().is_dropped());
 
     RawPeer peer = dial();

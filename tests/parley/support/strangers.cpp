@@ -54,9 +54,10 @@ UniqueFd connect_from(const std::string& from, std::uint16_t port) {
     return socket;
 }
 
-Strangers::Strangers(Lan& lan) : lan_(lan) {
+Strangers::Strangers(Lan& lan, Seconds interval)
+    : lan_(lan), interval_(interval), since_announced_(interval) {
     lan_.on_tick = [this](Seconds dt) {
-        if ((since_announced_ += dt) >= kBeaconTime) {
+        if ((since_announced_ += dt) >= interval_) {
             since_announced_ = {};
             announce();
         }
