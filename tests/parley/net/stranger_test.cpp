@@ -1,9 +1,7 @@
 // A device on a network where others lie, flood or never answer.
 #include <gmock/gmock.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 
-#include <cerrno>
 #include <fstream>
 #include <list>
 #include <sstream>
@@ -160,40 +158,12 @@ TEST(Strangers, AKeyThatReconnectsInALoopIsSlowedAndCostsTwoLinesASession) {
               ChatSessionManager::kMaxSessionsPerPeerPerMinute + 1);
 }
 
-/// Connections from many addresses that never say a word, each replaced as soon as it is closed.
-class Churn {
-public:
-    Churn(Lan& lan, const Device& target, int addresses, int per_address) : target_(target) {
-        for (int index = 0; index < addresses * per_address; ++index) {
-            connections_.emplace_back(stranger_address(index % addresses), UniqueFd());
-        }
-        lan.on_tick = [this](Seconds) { replace_closed(); };
-    }
-
-    long opened = 0;
-
-private:
-    void replace_closed() {
-        for (auto& [from, socket] : connections_) {
-            char byte = 0;
-            if (!socket || ::recv(socket.get(), &byte, 1, MSG_DONTWAIT) == 0 ||
-                (errno != EAGAIN && errno != EINPROGRESS && errno != ENOTCONN)) {
-                socket = connect_from(from, target_.port);
-                ++opened;
-            }
-        }
-    }
-
-    const Device& target_;
-    std::vector<std::pair<std::string, UniqueFd>> connections_;
-};
-
 TEST(Strangers, AChurnOfSlowHandshakesKeepsOutNoPeerThatDialsIn) {
     Lan lan;
     Device& ann = lan.add("Ann");
     Churn churn(lan, ann, 64, 4);
     lan.run_for(Seconds(20));
-    ASSERT_GT(churn.opened, 1000);
+    ASSERT_GT(churn.opened(), 1000);
     Seconds waited{};
     lan.on_tick = [&, churn_tick = std::move(lan.on_tick)](Seconds dt) {
         churn_tick(dt);

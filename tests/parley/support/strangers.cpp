@@ -99,4 +99,28 @@ void Strangers::announce() const {
     }
 }
 
+Churn::Churn(Lan& lan, const Device& target, int addresses, int per_address)
+    : lan_(lan), target_(target) {
+    for (int index = 0; index < addresses * per_address; ++index) {
+        connections_.emplace_back(stranger_address(index % addresses), UniqueFd());
+    }
+    lan_.on_tick = [this](Seconds) { replace_closed(); };
+}
+
+Churn::~Churn() {
+    lan_.on_tick = nullptr;
+}
+
+void Churn::replace_closed() {
+    for (auto& [from, socket] : connections_) {
+        char byte = 0;
+        const bool open = socket && (::recv(socket.get(), &byte, 1, MSG_DONTWAIT) < 0 &&
+                                     (errno == EAGAIN || errno == ENOTCONN));
+        if (!open) {
+            socket = connect_from(from, target_.port);
+            ++opened_;
+        }
+    }
+}
+
 }  // namespace tindral::plugin::parley

@@ -51,4 +51,24 @@ private:
     Seconds since_announced_;  ///< from `interval_`, so that the first tick announces
 };
 
+/// Connections from many addresses that never say a word, each replaced as soon as it is closed,
+/// as long as the LAN runs.
+class Churn {
+public:
+    Churn(Lan& lan, const Device& target, int addresses, int per_address);
+    Churn(const Churn&) = delete;
+    Churn& operator=(const Churn&) = delete;
+    ~Churn();
+
+    long opened() const { return opened_; }
+
+private:
+    void replace_closed();
+
+    Lan& lan_;
+    const Device& target_;
+    std::vector<std::pair<std::string, UniqueFd>> connections_;
+    long opened_ = 0;
+};
+
 }  // namespace tindral::plugin::parley
