@@ -84,13 +84,13 @@ void TrustKeeper::forget_strangers() {
 }
 
 std::optional<PeerTrustRecord> TrustKeeper::device_record(const PeerSummary& peer) const {
-    return is_verified(peer) ? store_.lookup(DeviceKey, peer.verified_fingerprint) : std::nullopt;
+    return is_verified(peer) ? recall(DeviceKey, peer.verified_fingerprint) : std::nullopt;
 }
 
 TrustState TrustKeeper::state_of(const PeerSummary& peer,
                                  const std::optional<Record>& device) const {
     const std::optional<Record> record =
-        device ? device : store_.lookup(LegacyKey, peer.announced_fingerprint);
+        device ? device : recall(LegacyKey, peer.announced_fingerprint);
     const bool decided = record && trust_label(record->trust_state) != nullptr;
     return decided ? record->trust_state : TrustState::Unknown;
 }
@@ -110,9 +110,26 @@ void TrustKeeper::note_seen(const PeerSummary& peer, std::optional<Record> recor
         strangers_since_pruned_ += store_.upsert(*record) ? 1 : 0;
     } else if (record->display_name != peer.name || record->public_key != peer.public_key) {
         store_.upsert(record_for(peer));
-    } else if (std::abs(seen_at_ms_ - record->last_seen_ms) >= kLastSeenPrecisionMs) {
-        store_.update_last_seen(DeviceKey, peer.verified_fingerprint, seen_at_ms_);
+    } else if (std::abs(seen_at_ms_ - record->last_seen_ms) >= kLastSeenPrecisionMs &&
+               store_.update_last_seen(DeviceKey, peer.verified_fingerprint, seen_at_ms_)) {
+        record->last_seen_ms = seen_at_ms_;
+        recalled_[{DeviceKey, peer.verified_fingerprint}] = record;
     }
+}
+
+// The peer list comes with every frame, and the store changes only with a decision or a newcomer.
+std::optional<PeerTrustRecord> TrustKeeper::recall(IdentityKind kind,
+                                                   const std::string& key) const {
+    constexpr std::size_t kMaxRecalled = 1024;
+    if (recalled_revision_ != store_.revision() || recalled_.size() > kMaxRecalled) {
+        recalled_.clear();
+        recalled_revision_ = store_.revision();
+    }
+    const auto [entry, fresh] = recalled_.try_emplace({kind, key});
+    if (fresh) {
+        entry->second = store_.lookup(kind, key);
+    }
+    return entry->second;
 }
 
 bool TrustKeeper::must_disconnect(const PeerSummary& peer, TrustState state,

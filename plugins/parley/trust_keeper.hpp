@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,7 @@ private:
     using Record = security::PeerTrustRecord;
 
     std::optional<Record> device_record(const PeerSummary& peer) const;
+    std::optional<Record> recall(security::IdentityKind kind, const std::string& key) const;
     security::TrustState state_of(const PeerSummary& peer,
                                   const std::optional<Record>& device) const;
     bool is_trusted_once(const PeerSummary& peer) const;
@@ -76,6 +78,10 @@ private:
     std::int64_t seen_at_ms_ = 0;  ///< moves in steps, so that all peers share one write
     std::function<bool(NodeId)> has_history_;
     std::size_t strangers_since_pruned_ = 0;
+    /// What the store said, as of its revision.
+    mutable std::map<std::pair<security::IdentityKind, std::string>, std::optional<Record>>
+        recalled_;
+    mutable std::uint64_t recalled_revision_ = 0;
 };
 
 }  // namespace tindral::plugin::parley

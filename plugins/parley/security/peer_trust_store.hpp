@@ -39,7 +39,10 @@ class PeerTrustStore {
 public:
     /// Creates the file, but not its folder.
     bool open(const std::filesystem::path& path);
-    void close() { db_.close(); }
+    void close() {
+        db_.close();
+        ++revision_;
+    }
     bool is_open() const { return db_.is_open(); }
 
     [[nodiscard]] sql::Transaction transaction() const { return sql::Transaction(db_); }
