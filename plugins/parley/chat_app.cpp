@@ -32,6 +32,11 @@ void ChatApp::init() {
     init_identity();
     register_actions();
     open_stores();
+    // A history that cannot be read may hold the device: its record stays.
+    trust_.set_history([this](NodeId node) {
+        const auto messages = store_.load_messages(conversation_with(node), 1);
+        return !messages || !messages->empty();
+    });
     trust_.open();
     start_transport();
     host_.subscribe_event(kThemeChanged, method<&ChatApp::on_theme_changed>, this);
