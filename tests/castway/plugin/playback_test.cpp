@@ -50,13 +50,23 @@ protected:
         return peak;
     }
 
+    /// The volume's slider is the footer's last, whether or not the progress bar is shown.
+    [[nodiscard]] testing::AssertionResult set_volume(float volume, const std::string& shown) {
+        return testing::AssertionResult(until([&] {
+                   const std::vector<const host::Node*> nodes = host.user.shown();
+                   const auto sliders =
+                       std::ranges::count(nodes, host::NodeKind::Slider, &host::Node::kind);
+                   return sliders > 0 && host.user.slide(sliders - 1, volume) &&
+                          host.user.sees(shown);
+               }))
+               << shown;
+    }
+
     /// The volume slider at 50% halves the amplitude of what plays.
     void expect_heard_as_set() {
-        host.user.slide(1, 1);
-        ASSERT_TRUE(comes_to_show("Vol 100%"));
+        ASSERT_TRUE(set_volume(1, "Vol 100%"));
         const float full = loudest();
-        host.user.slide(1, 0.5F);
-        ASSERT_TRUE(comes_to_show("Vol 50%"));
+        ASSERT_TRUE(set_volume(0.5F, "Vol 50%"));
         const float half = loudest();
         EXPECT_GT(full, 0.05F);
         EXPECT_NEAR(half / full, 0.5F, 0.03F) << title();
