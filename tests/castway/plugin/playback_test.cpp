@@ -262,6 +262,21 @@ TEST_F(Playback, TheVolumeIsHeardAsSetFromSpotifyAndFromAStream) {
     EXPECT_FLOAT_EQ(host.mixer.master_volume(), 0.5F);
 }
 
+TEST_F(Playback, APanelBroughtBackAtTheNextStartIsHeardAtItsVolume) {
+    start();
+    paste(site.add_page("Tone"));
+    ASSERT_TRUE(comes_to_play("Tone"));
+    ASSERT_TRUE(set_volume(1, "Vol 100%"));
+    const float full = loudest();
+    ASSERT_TRUE(set_volume(0.5F, "Vol 50%"));
+
+    host.stop(*plugin);
+    host.start(*plugin);
+    ASSERT_TRUE(comes_to_play("Tone"));
+    ASSERT_TRUE(comes_to_show("Vol 50%"));
+    EXPECT_NEAR(loudest() / full, 0.5F, 0.03F);
+}
+
 TEST_F(Playback, WithoutAMasterVolumeTheStreamTakesThePanelsVolume) {
     host.api.audio_set_master_volume = nullptr;
     start();
