@@ -127,7 +127,8 @@ struct Window {
     Owner owner = nullptr;
     TindralNode root = 0;
     TindralNode focused_node = 0;
-    std::uint64_t raised_at = 0;  ///< the larger, the more recently it had the focus
+    std::uint64_t raised_at = 0;        ///< the larger, the more recently it had the focus
+    std::uint64_t redraw_requests = 0;  ///< its surfaces are drawn again when this changes
 
     std::function<bool(const KeyEvent& event)> on_key{};
     std::function<void(bool focused)> on_focus{};
