@@ -3,6 +3,8 @@
 #include <numeric>
 
 #include "bench/support/report.hpp"
+#include "host/desktop/theme.hpp"
+#include "host/desktop/widget_view.hpp"
 #include "parley/net/chat_session.hpp"
 #include "parley/protocol/beacon.hpp"
 #include "parley/support/chat_user.hpp"
@@ -91,7 +93,8 @@ void idle_frame(benchmark::State& state) {
 BENCHMARK(idle_frame)->Iterations(3600);
 
 /// Fills the history with two conversations, "1" and "2", whose messages alternate.
-void store_messages(ChatUser& user, std::uint64_t count) {
+void store_messages(ChatUser& user, std::uint64_t count,
+                    const std::string& text = "A message of ordinary length") {
     const test::ScopedEnv home("HOME", user.home.path());
     ChatStore store;
     store.open(default_db_path(NodeId::None));
@@ -103,7 +106,7 @@ void store_messages(ChatUser& user, std::uint64_t count) {
                             .conversation = conversation,
                             .sender_name = "Bob",
                             .timestamp_ms = 1 + number,
-                            .parts = {TextPart{"A message of ordinary length"}}});
+                            .parts = {TextPart{text}}});
     }
     transaction.commit();
 }
@@ -130,6 +133,77 @@ void select_conversation(benchmark::State& state) {
                    .at_most = 2});
 }
 BENCHMARK(select_conversation)->Iterations(25);
+
+/// The longest text that a post can carry, in words that wrap.
+std::string text_at_size_limit() {
+    std::string text;
+    for (int word = 0; text.size() < 65'400; ++word) {
+        text += "word" + std::to_string(word % 1000) + " ";
+    }
+    return text;
+}
+
+/// Draws the chat panel as the desktop host does, without putting it on a screen.
+class DrawnPanel {
+public:
+    explicit DrawnPanel(ChatUser& user) : user_(user), view_(*user.host) {}
+
+    /// One whole frame: the application's and the drawing of its panel.
+    void frame() {
+        user_.frame();
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin(user_.name.c_str(), nullptr, ImGuiWindowFlags_NoDecoration);
+        view_.begin_frame();
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        for (const auto& [id, window] : user_.host->widgets.windows()) {
+            view_.draw(window, {0, 0, size.x, size.y});
+        }
+        view_.end_frame();
+        ImGui::End();
+        ImGui::Render();
+    }
+
+private:
+    ChatUser& user_;
+    host::WidgetView view_;
+};
+
+void long_posts(benchmark::State& state) {
+    ImGui::CreateContext();
+    host::theme::install();
+    ImGui::GetIO().Fonts->Build();
+    ImGui::GetIO().DisplaySize = {1280, 800};
+    ImGui::GetIO().DeltaTime = kFrame.count();
+    {
+        const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+        ChatUser short_user("Ann", make_null_transport);
+        ChatUser long_user("Ann", make_null_transport);
+        const std::uint64_t both_conversations = 2 * ChatState::kMaxTranscriptRows;
+        short_user.restart([&] { store_messages(short_user, both_conversations); });
+        long_user.restart(
+            [&] { store_messages(long_user, both_conversations, text_at_size_limit()); });
+        DrawnPanel short_panel(short_user);
+        DrawnPanel long_panel(long_user);
+        short_user.select("1");
+        long_user.select("1");
+
+        std::vector<double> short_ms;
+        std::vector<double> long_ms;
+        while (state.KeepRunning()) {
+            short_ms.push_back(ms_of([&] { short_panel.frame(); }));
+            long_ms.push_back(ms_of([&] { long_panel.frame(); }));
+        }
+        bench::report({.name = "parley: frame with 512 posts at the size limit",
+                       .value = percentile(long_ms, 0.5),
+                       .unit = "ms",
+                       .baseline = percentile(short_ms, 0.5),
+                       .at_most = 1.5});
+    }
+    ImGui::DestroyContext();
+}
+BENCHMARK(long_posts)->Iterations(120);
 
 }  // namespace
 }  // namespace tindral::plugin::parley
