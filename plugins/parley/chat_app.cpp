@@ -122,6 +122,9 @@ void ChatApp::open_stores() {
     host_.log_info(has_blobs ? "Blob store opened: " + blob_folder : "Failed to init blob store");
     if (has_blobs) {
         previews_.init(blob_folder + "/tmp");
+        if (!blob_store_.forget_unnamed()) {
+            host_.log_warn("Could not forget the attachments that no message names");
+        }
     }
 
     state_.conversations = store_.load_conversations();
