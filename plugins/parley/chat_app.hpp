@@ -100,6 +100,7 @@ private:
     // chat_app_transport.cpp: what the network reports
     void on_message(Message message);
     void receive_message(Message message);
+    void log_stored(const std::string& what, bool ok) const;
     void on_event(const TypingStartEvent& event);
     void on_event(const TypingStopEvent& event);
     void on_event(const PresenceUpdateEvent& /*event*/) {}

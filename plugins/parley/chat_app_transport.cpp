@@ -36,17 +36,16 @@ void ChatApp::receive_message(Message message) {
     const ConversationId id = message.conversation = conversation_with(message.sender);
     // A peer repeats a post whose acknowledgement it missed, and the transport forgets.
     if (store_.has_message(message.id, id)) {
-        return host_.log_info("repeated message id=" + to_string(message.id));
+        return host_.log_debug("repeated message id=" + to_string(message.id));
     }
     Conversation& conversation =
         state_.ensure_conversation(id, message.sender, title_for(message.sender_name));
     if (conversation.created_at_ms == 0) {
         conversation.created_at_ms = conversation.updated_at_ms = message.timestamp_ms;
     }
-    host_.log_info("upsert conv " + to_string(id) +
-                   outcome(store_.upsert_conversation(conversation)));
-    host_.log_info("save_message id=" + to_string(message.id) + " conv=" + to_string(id) +
-                   outcome(store_.save_message(message)));
+    log_stored("upsert conv " + to_string(id), store_.upsert_conversation(conversation));
+    log_stored("save_message id=" + to_string(message.id) + " conv=" + to_string(id),
+               store_.save_message(message));
     note_last_message(conversation, message.timestamp_ms, message_text(message));
 
     if (id == state_.selected_conversation_id()) {
@@ -54,6 +53,15 @@ void ChatApp::receive_message(Message message) {
         panel_.request_scroll_to_end();
     } else {
         set_unread(conversation, conversation.unread_count + 1);
+    }
+}
+
+void ChatApp::log_stored(const std::string& what, bool ok) const {
+    // One line for each post: a peer decides how many there are.
+    if (ok) {
+        host_.log_debug(what + outcome(ok));
+    } else {
+        host_.log_warn(what + outcome(ok));
     }
 }
 

@@ -141,6 +141,9 @@ ImU32 color_of(Level level) {
     if (level == Level::Info) {
         return kText;
     }
+    if (level == Level::Debug) {
+        return kMuted;
+    }
     return level == Level::Warn ? kWarning : kError;
 }
 
