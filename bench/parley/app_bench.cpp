@@ -28,12 +28,25 @@ double percentile(std::vector<double> samples, double share) {
     return samples[static_cast<std::size_t>(share * static_cast<double>(samples.size() - 1))];
 }
 
-/// Announces itself and answers, but dials nobody.
+/// Announces itself and answers, but dials nobody. It speaks when it is told to.
 struct QuietPeer : TestIdentity {
     explicit QuietPeer(int number) : frames(number) {
         config = {.username = "peer " + std::to_string(number), .node_id = id()};
         sessions.set_identity(&identity, client);
+        sessions.set_callbacks(
+            {.on_established = [this](const RemoteDevice& peer) { user = peer.node_id; }});
         sessions.init(0);
+    }
+
+    /// To the user that dialled it.
+    bool send(FrameType type, const std::string& payload) {
+        return sessions.send_frame(user, type, payload);
+    }
+    bool post(MessageId id, const std::string& text) {
+        return send(FrameType::chat_post,
+                    encode_chat_post({.msg_id = id,
+                                      .parts = {TextPart{text}},
+                                      .ts = static_cast<std::uint64_t>(frames)}));
     }
 
     void tick() {
@@ -47,7 +60,17 @@ struct QuietPeer : TestIdentity {
     int frames;
     ChatRuntimeConfig config;
     ChatSessionManager sessions;
+    NodeId user{};
 };
+
+/// What the host would take for the frame: its work, but no less than the display's interval.
+double shown_ms(double work_ms) {
+    return std::max(work_ms, 1000 * kFrame.count());
+}
+
+double mean(const std::vector<double>& samples) {
+    return std::reduce(samples.begin(), samples.end()) / static_cast<double>(samples.size());
+}
 
 void idle_frame(benchmark::State& state) {
     ChatUser user("Ann");
@@ -91,6 +114,179 @@ void idle_frame(benchmark::State& state) {
                    .at_most = 0});
 }
 BENCHMARK(idle_frame)->Iterations(3600);
+
+/// The user, with `count` trusted peers that are all connected.
+struct Meeting {
+    explicit Meeting(std::size_t count) {
+        while (peers.size() < count) {
+            peers.emplace_back(peers.size());
+        }
+        for (int frame = 0; frame < 2 * kFramesPerBeacon; ++frame) {
+            frame_ms();
+        }
+        for (const QuietPeer& peer : peers) {
+            user.decide(peer.config.username, "Trust");
+        }
+    }
+
+    bool all_connected() const {
+        return std::ranges::all_of(peers, [](const QuietPeer& peer) {
+            return peer.sessions.connected_count() == 1 && peer.user != NodeId::None;
+        });
+    }
+
+    /// One frame of everyone; returns how long the user's took.
+    double frame_ms() {
+        std::ranges::for_each(peers, &QuietPeer::tick);
+        return ms_of([&] { user.app->on_frame(kFrame); });
+    }
+
+    std::vector<double> idle_frames_ms(int count) {
+        std::vector<double> times;
+        for (int frame = 0; frame < count; ++frame) {
+            times.push_back(frame_ms());
+        }
+        return times;
+    }
+
+    ChatUser user{"Ann"};
+    std::list<QuietPeer> peers;
+};
+
+void offer_cancel_cycles(benchmark::State& state) {
+    constexpr int kCycles = 10'000;
+    constexpr int kCyclesPerFrame = 50;
+    constexpr int kIdleFrames = 600;
+    std::vector<double> fresh;
+    std::vector<double> after;
+    while (state.KeepRunning()) {
+        Meeting meeting(kPeers);
+        if (!meeting.all_connected()) {
+            return state.SkipWithError("not every peer was connected");
+        }
+        fresh = meeting.idle_frames_ms(kIdleFrames);
+
+        QuietPeer& peer = meeting.peers.front();
+        const auto message = random_id<MessageId>();
+        peer.post(message, "files follow");
+        for (int cycle = 1; cycle <= kCycles; ++cycle) {
+            const BlobId blob{static_cast<std::uint64_t>(cycle)};
+            peer.send(
+                FrameType::blob_offer,
+                encode_blob_offer(
+                    {.msg_id = message, .blob_id = blob, .filename = "f.txt", .byte_size = 1}));
+            peer.send(FrameType::blob_cancel, encode_blob_cancel({blob, "changed my mind"}));
+            if (cycle % kCyclesPerFrame == 0) {
+                meeting.frame_ms();
+            }
+        }
+        meeting.idle_frames_ms(kIdleFrames);
+        after = meeting.idle_frames_ms(kIdleFrames);
+        if (!meeting.all_connected()) {
+            return state.SkipWithError("a peer was dropped");
+        }
+    }
+    bench::report({.name = "parley: idle frame after 10,000 offers and cancels",
+                   .value = mean(after),
+                   .unit = "ms",
+                   .baseline = mean(fresh),
+                   .at_most = 1.2});
+    bench::report(
+        {.name = "parley: that frame, 32 peers", .value = mean(after), .unit = "ms", .at_most = 1});
+}
+BENCHMARK(offer_cancel_cycles)->Iterations(1);
+
+/// Counts what the user's history holds from a peer.
+std::int64_t stored_from(const ChatUser& user, const QuietPeer& peer) {
+    const test::ScopedEnv home("HOME", user.home.path());
+    sql::Database database;
+    std::int64_t count = -1;
+    database.open(default_db_path(NodeId::None));
+    database.prepared("SELECT COUNT(*) FROM messages WHERE sender_node_id = ?1")
+        .bind(peer.id())
+        .read_row(count);
+    return count;
+}
+
+void flood(benchmark::State& state) {
+    constexpr int kFloodFrames = 300;
+    constexpr int kPostsPerFrame = 110;  // 6,600 a second
+    constexpr int kSecondPostAt = kFloodFrames / 2;
+    constexpr double kGiveUpAfterMs = 60'000;
+    const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+
+    std::vector<double> flood_ms;
+    std::optional<double> second_post_ms;
+    double catching_up_ms = 0;
+    int sent = 0;
+    while (state.KeepRunning()) {
+        Meeting meeting(2);
+        if (!meeting.all_connected()) {
+            return state.SkipWithError("the peers were not connected");
+        }
+        QuietPeer& flooder = meeting.peers.front();
+        QuietPeer& friend_peer = meeting.peers.back();
+        meeting.user.select(flooder.config.username);
+
+        // In the time of a host that shows every frame.
+        std::optional<double> since_second_post;
+        const auto frame = [&] {
+            const double ms = meeting.frame_ms();
+            if (since_second_post && !second_post_ms) {
+                *since_second_post += shown_ms(ms);
+                if (meeting.user.row(friend_peer.config.username).detail == "are you there?") {
+                    second_post_ms = since_second_post;
+                }
+            }
+            return ms;
+        };
+        std::string last_text;
+        for (int at = 0; at < kFloodFrames; ++at) {
+            for (int post = 0; post < kPostsPerFrame; ++post) {
+                const std::string text = "flood " + std::to_string(sent);
+                if (flooder.post(random_id<MessageId>(), text)) {
+                    last_text = text;
+                    ++sent;
+                }
+            }
+            if (at == kSecondPostAt) {
+                friend_peer.post(random_id<MessageId>(), "are you there?");
+                since_second_post = 0;
+            }
+            flood_ms.push_back(frame());
+        }
+        for (int at = 0; catching_up_ms < kGiveUpAfterMs; ++at) {
+            catching_up_ms += shown_ms(frame());
+            if (at % 10 == 0 && stored_from(meeting.user, flooder) == sent &&
+                meeting.user.shows(last_text)) {
+                break;
+            }
+        }
+        const std::vector<const host::Node*> shown = meeting.user.host->user.shown();
+        if (std::ranges::count(shown, last_text, &host::Node::text) != 1 ||
+            stored_from(meeting.user, flooder) != sent) {
+            return state.SkipWithError("the flood was not stored and shown once");
+        }
+        if (!second_post_ms) {
+            return state.SkipWithError("the other peer's post was never shown");
+        }
+    }
+    bench::report({"parley: posts in the flood", 1.0 * sent, "posts"});
+    bench::report({.name = "parley: frame under a flood from one peer, longest",
+                   .value = std::ranges::max(flood_ms),
+                   .unit = "ms",
+                   .at_most = 20});
+    bench::report({"parley: that frame, 99th percentile", percentile(flood_ms, 0.99), "ms"});
+    bench::report({.name = "parley: another peer's post shown after",
+                   .value = *second_post_ms,
+                   .unit = "ms",
+                   .at_most = 100});
+    bench::report({.name = "parley: the flood stored and shown after",
+                   .value = catching_up_ms / 1000,
+                   .unit = "s",
+                   .at_most = 5});
+}
+BENCHMARK(flood)->Iterations(1);
 
 /// Fills the history with two conversations, "1" and "2", whose messages alternate.
 void store_messages(ChatUser& user, std::uint64_t count,
