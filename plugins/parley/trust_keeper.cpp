@@ -12,6 +12,8 @@ namespace {
 using namespace security;
 using enum IdentityKind;
 
+constexpr int kNoticeSeconds = 8;
+
 /// The peer list comes with every frame; the disk need not hear of it as often.
 constexpr std::int64_t kLastSeenPrecisionMs = 250;
 
@@ -30,10 +32,20 @@ const std::string& best_fingerprint(const PeerSummary& peer) {
 
 void TrustKeeper::open() {
     const std::filesystem::path path = default_trust_db_path();
-    if (store_.open(path)) {
+    const bool opened = store_.open(path);
+    if (!store_.set_aside_as().empty()) {
+        host_.notify("Parley",
+                     path.string() + " could not be used and was set aside as " +
+                         store_.set_aside_as().string() + ". Trust decisions start anew.",
+                     "warn", kNoticeSeconds, 0);
+    }
+    if (opened) {
         host_.log_info("Trust store opened: " + path.string());
     } else {
         host_.log_warn("Trust store unavailable — peer trust will not persist.");
+        host_.notify("Parley",
+                     "Trust decisions cannot be kept: " + path.string() + ": " + store_.problem(),
+                     "warn", kNoticeSeconds, 0);
     }
 }
 

@@ -27,6 +27,15 @@ constexpr const char* kUpsert = R"(
         public_key = ?3, display_name = ?4, local_alias = ?5, trust_state = ?6, verification = ?7,
         permissions = ?8, last_seen_ms = ?10, verified_ms = ?11, notes = ?12)";
 
+constexpr std::string_view kColumns[] = {
+    "identity_kind", "identity_key", "public_key", "display_name", "local_alias", "trust_state",
+    "verification",  "permissions",  "created_ms", "last_seen_ms", "verified_ms", "notes"};
+constexpr sql::TableShape kTables[] = {{"peer_trust", kColumns}};
+
+bool is_trust_store(const sql::Database& database) {
+    return sql::holds_only(database, kTables);
+}
+
 /// Calls `use` with the record's members in the order of the table's columns.
 template <class Record, class Use>
 bool with_columns(Record& r, Use use) {
@@ -48,7 +57,16 @@ std::filesystem::path default_trust_db_path() {
 }
 
 bool PeerTrustStore::open(const std::filesystem::path& path) {
-    return is_open() || (db_.open(path) && db_.exec(kSchema));
+    if (is_open()) {
+        return true;
+    }
+    if (db_.open(path, is_trust_store) && db_.exec(kSchema)) {
+        return true;
+    }
+    // Half open, it would answer some questions and fail to keep every decision.
+    problem_ = db_.problem();
+    db_.close();
+    return false;
 }
 
 bool PeerTrustStore::upsert(const PeerTrustRecord& record) {

@@ -36,10 +36,15 @@ std::filesystem::path default_trust_db_path();
 /// nothing and every change fails.
 class PeerTrustStore {
 public:
-    /// Creates the file, but not its folder.
+    /// Creates the file, but not its folder. A file that is damaged or not a trust store is set
+    /// aside, and a new one made in its place. A file that cannot be prepared is closed again.
     bool open(const std::filesystem::path& path);
     void close() { db_.close(); }
     bool is_open() const { return db_.is_open(); }
+    /// Why the last `open` failed.
+    const std::string& problem() const { return problem_; }
+    /// Where the last `open` put a file that it would not use; empty when it put none aside.
+    const std::filesystem::path& set_aside_as() const { return db_.set_aside_as(); }
 
     [[nodiscard]] sql::Transaction transaction() const { return sql::Transaction(db_); }
 
@@ -65,6 +70,7 @@ private:
     bool set_column(const char* column, IdentityKind kind, std::string_view key, Value value);
 
     sql::Database db_;
+    std::string problem_;
 };
 
 }  // namespace tindral::security

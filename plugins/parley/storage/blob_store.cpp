@@ -215,6 +215,9 @@ bool BlobStore::forget_unnamed() {
             unnamed.push_back(id);
         }
     }
+    if (ended.failed()) {
+        return false;
+    }
     // The files go once the records are gone for good: a file without a record harms nobody.
     std::vector<fs::path> files;
     for (const BlobId id : unnamed) {
@@ -232,14 +235,9 @@ bool BlobStore::forget_unnamed() {
 }
 
 std::optional<std::set<BlobId>> BlobStore::named_blobs() const {
-    // Counted first, in the same transaction, so that a read that stops early is noticed.
-    std::int64_t expected = -1;
-    prepared(std::string("SELECT COUNT(*) FROM (") + kMessagesWithBlobs + ")").read_row(expected);
-
     std::set<BlobId> named;
-    std::int64_t read = 0;
     sql::Query messages = prepared(kMessagesWithBlobs);
-    for (std::string json; messages.read_row(json); ++read) {
+    for (std::string json; messages.read_row(json);) {
         const std::optional<std::vector<ContentPart>> parts = decode_content_parts(json);
         if (!parts) {
             return std::nullopt;
@@ -255,7 +253,7 @@ std::optional<std::set<BlobId>> BlobStore::named_blobs() const {
                 part);
         }
     }
-    return read == expected ? std::optional(std::move(named)) : std::nullopt;
+    return messages.failed() ? std::nullopt : std::optional(std::move(named));
 }
 
 bool BlobStore::forget(BlobId id, std::vector<fs::path>& files) {

@@ -60,6 +60,14 @@ TEST_F(Sessions, AFalseIntroductionEndsTheHandshake) {
     }
 }
 
+TEST_F(Sessions, AHandshakeThatFindsTheKeyringLockedSaysSoAtOnce) {
+    ann.host.services.vault->erase({"peer-security", "device_seed"});
+    RawPeer peer = dial();
+    peer.write(build_frame(FrameType::auth_hello, *peer.handshake.make_hello(peer.self)));
+    EXPECT_TRUE(peer.is_dropped());
+    EXPECT_EQ(ann.logged("auth_failed reason=identity_unavailable"), 1);
+}
+
 TEST_F(Sessions, AKeyThatMakesTheSharedSecretZeroEndsTheHandshake) {
     RawPeer peer = dial();
     AuthHelloPayload hello = decode_auth_hello(*peer.handshake.make_hello(peer.self)).value();

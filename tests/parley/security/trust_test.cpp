@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "base/files.hpp"
 #include "parley/security/peer_authorization.hpp"
 #include "support/environment.hpp"
 
@@ -32,6 +33,23 @@ TEST_F(TrustStore, KeepsEveryColumnAndTheFirstCreationTime) {
     record.created_ms = 1;
     EXPECT_EQ(store.lookup(DeviceKey, "k'ey"), record);
     EXPECT_FALSE(store.exists(LegacyKey, "k'ey"));
+}
+
+TEST(TrustStoreFile, ThatIsNotOneIsSetAsideAndOneThatCannotBeMadeIsNotLeftHalfOpen) {
+    const test::TempDir dir;
+    test::write_file(dir / "trust.db", "decisions of another kind");
+    PeerTrustStore store;
+    ASSERT_TRUE(store.open(dir / "trust.db"));
+    EXPECT_EQ(store.set_aside_as(), dir / "trust.db.damaged");
+    EXPECT_EQ(read_file(dir / "trust.db.damaged"), "decisions of another kind");
+    EXPECT_TRUE(store.upsert({.identity_kind = DeviceKey, .identity_key = "k"}));
+    store.close();
+
+    test::SmallDisk disk(dir / "full");
+    disk.fill();
+    EXPECT_FALSE(store.open(dir / "full" / "trust.db"));
+    EXPECT_FALSE(store.is_open());
+    EXPECT_EQ(store.problem(), "no space left on device");
 }
 
 TEST_F(TrustStore, ChangesOnlyRecordsThatExist) {
