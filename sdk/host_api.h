@@ -346,6 +346,12 @@ struct TindralHostApi {
      * [{"name":NAME,"type":"float","value":NUMBER},...]. Null for an unknown effect. */
     const char* (*fx_get_params_json)(TindralHost* host, uint32_t effect);
     void (*fx_set_param)(TindralHost* host, uint32_t effect, const char* name, float value);
+
+    /* ---- Secrets, continued [any thread] --------------------------------------------------- */
+
+    /* Non-zero when what the vault keeps outlives this run of the host; 0 for a vault that lives
+     * in memory only, as on a desktop without a keyring. */
+    int (*vault_is_persistent)(TindralHost* host);
 };
 
 #ifdef __cplusplus

@@ -32,6 +32,11 @@ void ChatApp::init() {
     init_identity();
     register_actions();
     open_stores();
+    // A history that cannot be read may hold the device: its record stays.
+    trust_.set_history([this](NodeId node) {
+        const auto messages = store_.load_messages(conversation_with(node), 1);
+        return !messages || !messages->empty();
+    });
     trust_.open();
     start_transport();
     host_.subscribe_event(kThemeChanged, method<&ChatApp::on_theme_changed>, this);
@@ -95,6 +100,11 @@ void ChatApp::init_identity() {
         notify("This device has no identity: " + identity_.problem() +
                    ". Peers cannot connect, and the history of this run will not be kept.",
                "warn", kWarningSeconds);
+    } else if (!identity_.lasts()) {
+        notify(
+            "No keyring keeps this device's identity, so the history of this run will not be "
+            "kept.",
+            "warn", kWarningSeconds);
     }
 }
 
@@ -122,7 +132,7 @@ void ChatApp::register_actions() {
 
 void ChatApp::open_stores() {
     // Without its identity the device would get a new history, and a new file, on every run.
-    const bool keeps_history = identity_.available();
+    const bool keeps_history = identity_.available() && identity_.lasts();
     const std::filesystem::path path =
         keeps_history ? default_db_path(state_.runtime_config.node_id) : kInMemory;
     const bool opened = open_history(path);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/files.hpp"
+#include "host/core/vault.hpp"
 #include "parley/protocol/beacon.hpp"
 #include "parley/support/chat_user.hpp"
 #include "parley/support/pictures.hpp"
@@ -224,6 +225,27 @@ TEST_F(Alone, WithoutAReadableIdentityTheHistoryLivesInMemoryAndNoFilesPileUp) {
         EXPECT_TRUE(host.notices.contains("the history of this run will not be kept"));
         EXPECT_TRUE(ann.sees("History unavailable"));
     }
+}
+
+TEST_F(Alone, WithAVaultThatForgetsAtQuittingNoHistoryFilePilesUp) {
+    const auto histories = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(ann.data_dir())) {
+            count += entry.path().extension() == ".db" &&
+                     entry.path().filename().string().starts_with("parley_");
+        }
+        return count;
+    };
+    const int before = histories();
+    for (int run = 1; run <= 5; ++run) {
+        // A desktop without a keyring: each run starts with an empty vault that lives in memory.
+        ann.restart([&] { host.services.vault = std::make_shared<host::MemoryVault>(false); });
+        act("add_demo_peer");
+        ann.say("said in run " + std::to_string(run));
+    }
+    EXPECT_EQ(histories(), before);
+    EXPECT_TRUE(host.notices.contains("No keyring keeps this device's identity"));
+    EXPECT_TRUE(ann.sees("History unavailable"));
 }
 
 TEST(Beacons, OfInventedDevicesDoNotPileUpAsConversations) {

@@ -334,7 +334,7 @@ TEST(Names, FromTheNetworkShowAsOneCleanLineEverywhere) {
                                  .sender = eve.id(),
                                  .kind = MessageKind::System,
                                  .parts = {TextPart{"system\nnews"}}});
-    ASSERT_TRUE(until([&] { return ann.host->notices.contains("Received: evil name.txt"); }));
+    ASSERT_TRUE(until([&] { return ann.host->notices.contains("Received: evil_name.txt"); }));
     ASSERT_TRUE(until([&] { return ann.host->log.contains("transport: system news"); }));
     ann.click("Peer");
 

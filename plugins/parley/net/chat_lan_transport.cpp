@@ -76,11 +76,7 @@ void LanTransport::connect_sessions() {
         .is_trusted = [this](const RemoteDevice& peer) { return is_trusted(peer); },
     });
     discovery_.set_rules({
-        .verified_address =
-            [this](NodeId node) {
-                const RemoteDevice* peer = sessions_.verified_peer(node);
-                return peer != nullptr ? peer->address : std::string();
-            },
+        .verified_address = [this](NodeId node) { return verified_address(node); },
         .is_kept =
             [this](NodeId node) {
                 const RemoteDevice* peer = sessions_.verified_peer(node);
@@ -111,6 +107,9 @@ void LanTransport::stop() {
     discovery_.shutdown();
     transfers_.abort_transfers([](NodeId) { return true; }, kSessionLost);
     policies_.clear();
+    verified_at_.clear();
+    announced_trust_.clear();
+    folded_log_ = {};
     seen_message_ids_.clear();
     seen_message_order_.clear();
     recent_posts_.clear();
@@ -134,13 +133,17 @@ void LanTransport::tick(Seconds dt) {
     run_connection_policy();
     push_peer_list();
     log_status();
+    for (const std::string& summary : folded_log_.due(elapsed_)) {
+        log(summary);
+    }
 }
 
 void LanTransport::on_session_established(const RemoteDevice& peer) {
     ConnectionPolicy& policy = policies_[peer.node_id];
     policy.backoff = kFirstBackoff;
-    policy.failed_dials = 0;
+    policy.failed_dials = policy.refusals;
     policy.dialling = false;
+    remember_verified(peer);
     // This may replace a session, and what was under way on that one is gone.
     repeat_recent_posts(peer.node_id);
     abort_transfers_with(peer.node_id);
@@ -149,10 +152,17 @@ void LanTransport::on_session_established(const RemoteDevice& peer) {
 
 void LanTransport::on_session_lost(const RemoteDevice& peer) {
     const NodeId node = peer.node_id;
+    remember_verified(peer);
     if (const auto known = policies_.find(node); known != policies_.end()) {
         ConnectionPolicy& policy = known->second;
-        policy.retry_at = elapsed_ + policy.backoff;
-        policy.backoff = std::min(2 * policy.backoff, kLongestBackoff);
+        if (std::exchange(policy.ending_by_trust, false)) {
+            policy.failed_dials = ++policy.refusals;
+            policy.retry_at = elapsed_ + dial_backoff(policy.refusals);
+        } else {
+            policy.refusals = 0;
+            policy.retry_at = elapsed_ + policy.backoff;
+            policy.backoff = std::min(2 * policy.backoff, kLongestBackoff);
+        }
     }
     abort_transfers_with(node);
     post_notice("Lost connection to " + (peer.name.empty() ? "peer" : peer.name) + ".");

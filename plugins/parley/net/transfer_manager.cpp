@@ -78,7 +78,7 @@ void TransferManager::handle_blob_offer(NodeId from, std::uint16_t stream,
                                         std::string_view payload) {
     const std::optional<BlobOfferPayload> offer = decode_blob_offer(payload);
     if (!offer) {
-        return log("failed to decode blob offer");
+        return refuse_invalid_offer(from, stream, payload);
     }
     const TransferInfo download{.blob_id = offer->blob_id,
                                 .stream_id = stream,
@@ -111,6 +111,20 @@ void TransferManager::handle_blob_offer(NodeId from, std::uint16_t stream,
         send(download, FrameType::blob_accept, encode_blob_accept({blob}));
         log("accepted blob offer: " + download.filename);
     }
+}
+
+// The sender waits for an answer, and a size that no file has is too large for any.
+void TransferManager::refuse_invalid_offer(NodeId from, std::uint16_t stream,
+                                           std::string_view payload) {
+    const std::optional<BlobId> blob = blob_offered_with_invalid_size(payload);
+    if (!blob) {
+        return log("failed to decode blob offer");
+    }
+    const TransferInfo refused{
+        .blob_id = *blob, .stream_id = stream, .peer = from, .direction = Direction::download};
+    send(refused, FrameType::blob_reject, encode_blob_reject({*blob, "too_large"}));
+    log("rejected blob offer: its size is not a valid number");
+    emit(callbacks_.on_event, TransferFailedEvent{*blob, "too_large"});
 }
 
 std::size_t TransferManager::downloads_from(NodeId peer) const {

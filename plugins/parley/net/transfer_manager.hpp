@@ -81,6 +81,7 @@ public:
 
 private:
     void handle_blob_offer(NodeId from, std::uint16_t stream, std::string_view payload);
+    void refuse_invalid_offer(NodeId from, std::uint16_t stream, std::string_view payload);
     void handle_blob_accept(NodeId from, std::string_view payload);
     void handle_blob_reject(NodeId from, std::string_view payload);
     void handle_blob_chunk(NodeId from, std::string_view payload);

@@ -53,6 +53,7 @@ ChatIdentity::Status ChatIdentity::init(const sdk::Host& host) {
     if (!has_vault(host)) {
         return disabled(host, "there is no keyring", "secret store unavailable");
     }
+    lasts_ = host.vault_is_persistent() != 0;
     switch (host.vault_has(kVaultNamespace, kSeedKey)) {
         case TINDRAL_VAULT_OK: return load_from_vault(host);
         case TINDRAL_VAULT_ABSENT: return generate_and_store(host);

@@ -19,6 +19,9 @@ public:
     Status init(const sdk::Host& host);
 
     bool available() const { return device_.has_value(); }
+    /// Whether the vault keeps the identity beyond this run; a device whose identity is made anew
+    /// on every run would get a new history every time.
+    bool lasts() const { return lasts_; }
     /// While unavailable, why, in words for the user, as in "the keyring is locked".
     const std::string& problem() const { return problem_; }
 
@@ -41,6 +44,7 @@ private:
 
     std::optional<security::DeviceIdentity> device_;
     std::string problem_;
+    bool lasts_ = false;
 };
 
 }  // namespace tindral::plugin::parley

@@ -60,7 +60,7 @@ bool PeerTrustStore::open(const std::filesystem::path& path) {
     if (is_open()) {
         return true;
     }
-    if (db_.open(path, is_trust_store) && db_.exec(kSchema)) {
+    if (changed(db_.open(path, is_trust_store) && db_.exec(kSchema))) {
         return true;
     }
     // Half open, it would answer some questions and fail to keep every decision.
@@ -70,8 +70,8 @@ bool PeerTrustStore::open(const std::filesystem::path& path) {
 }
 
 bool PeerTrustStore::upsert(const PeerTrustRecord& record) {
-    return with_columns(
-        record, [&](const auto&... all) { return db_.prepared(kUpsert).bind(all...).run(); });
+    return changed(with_columns(
+        record, [&](const auto&... all) { return db_.prepared(kUpsert).bind(all...).run(); }));
 }
 
 std::optional<PeerTrustRecord> PeerTrustStore::lookup(IdentityKind kind,
@@ -112,7 +112,7 @@ bool PeerTrustStore::set_column(const char* column, IdentityKind kind, std::stri
 }
 
 bool PeerTrustStore::set_trust(IdentityKind kind, std::string_view key, TrustState state) {
-    return set_column("trust_state", kind, key, state);
+    return changed(set_column("trust_state", kind, key, state));
 }
 
 bool PeerTrustStore::set_alias(IdentityKind kind, std::string_view key, std::string_view alias) {
@@ -121,7 +121,7 @@ bool PeerTrustStore::set_alias(IdentityKind kind, std::string_view key, std::str
 
 bool PeerTrustStore::set_permissions(IdentityKind kind, std::string_view key,
                                      PermissionMask permissions) {
-    return set_column("permissions", kind, key, permissions);
+    return changed(set_column("permissions", kind, key, permissions));
 }
 
 bool PeerTrustStore::update_last_seen(IdentityKind kind, std::string_view key,
@@ -130,9 +130,29 @@ bool PeerTrustStore::update_last_seen(IdentityKind kind, std::string_view key,
 }
 
 bool PeerTrustStore::remove(IdentityKind kind, std::string_view key) {
-    return db_.prepared("DELETE FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2")
-        .bind(kind, key)
-        .changed_a_row();
+    return changed(
+        db_.prepared("DELETE FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2")
+            .bind(kind, key)
+            .changed_a_row());
+}
+
+std::size_t PeerTrustStore::prune_undecided(
+    std::size_t keep, const std::function<bool(const PeerTrustRecord&)>& is_kept) {
+    sql::Query query = db_.prepared(
+        "SELECT * FROM peer_trust WHERE trust_state = 0 AND local_alias = '' AND notes = '' AND "
+        "verification = '' ORDER BY last_seen_ms DESC, created_ms DESC");
+    std::vector<PeerTrustRecord> undecided;
+    while (auto record = next_record(query)) {
+        undecided.push_back(std::move(*record));
+    }
+    std::size_t removed = 0;
+    for (std::size_t index = keep; index < undecided.size(); ++index) {
+        const PeerTrustRecord& record = undecided[index];
+        if (!is_kept(record) && remove(record.identity_kind, record.identity_key)) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 }  // namespace tindral::security

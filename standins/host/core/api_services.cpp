@@ -100,6 +100,9 @@ void add_vault_operations(TindralHostApi& api) {
             std::free(value);
         }
     };
+    api.vault_is_persistent = [](TindralHost* host) {
+        return core(host).services.vault->persistent() ? 1 : 0;
+    };
     api.vault_last_error = [](TindralHost*) {
         return t_vault_error.empty() ? nullptr : t_vault_error.c_str();
     };

@@ -89,8 +89,8 @@ TEST_F(Sessions, AKeyThatMakesTheSharedSecretZeroEndsTheHandshake) {
                            encode_auth_complete({security::hex_encode(signature.value())})));
 
     EXPECT_TRUE(peer.is_dropped());
-    for (const char* line : {"auth_complete_received verify=ok", "reason=complete_x25519_zero",
-                             "auth failed: X25519 shared secret is zero"}) {
+    for (const char* line :
+         {"reason=complete_x25519_zero", "auth failed: X25519 shared secret is zero"}) {
         EXPECT_EQ(ann.logged(line), 1) << line;
     }
     EXPECT_EQ(ann.logged("Connected to"), 0);
@@ -149,7 +149,7 @@ TEST_F(Sessions, ABreachOfTheProtocolCostsThatSession) {
              const std::string envelope = peer.sealed(build_frame(FrameType::typing_stop, "{}"));
              return envelope + envelope;
          },
-         "goodbye_received"},
+         "envelope_auth_failed"},
     };
     for (const auto& [breach, reason] : cases) {
         RawPeer peer = dial();
@@ -284,10 +284,17 @@ TEST_F(Sessions, ATrickleOfBytesDoesNotProlongAHandshake) {
 
 TEST_F(Sessions, IdleConnectionsAreBoundedAndKeepNobodyOut) {
     std::list<RawPeer> idlers;
-    while (idlers.size() < ChatSessionManager::kMaxHandshakes + 10) {
-        idlers.emplace_back(lan, ann, mallory);
-    }
-    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=handshake_limit") == 10; }));
+    const auto idle = [&](int count) {
+        for (int index = 0; index < count; ++index) {
+            idlers.emplace_back(lan, ann, mallory, stranger_address(index % 8));
+        }
+    };
+    idle(ChatSessionManager::kMaxHandshakes);
+    lan.run_for(Seconds(6));
+    // Each newcomer takes the place of the oldest from its own address; the first such line of
+    // each address is written, the others are folded into a summary.
+    idle(10);
+    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=handshake_limit") == 8; }));
     EXPECT_TRUE(idlers.front().is_dropped());
 
     RawPeer peer = dial();
@@ -306,7 +313,7 @@ TEST_F(Sessions, InventedDevicesGetABoundedNumberOfDials) {
                                 encode_beacon({invented, "fake", net::local_port(mute)}));
         lan.tick(Seconds(0));
     }
-    EXPECT_EQ(ann.logged("connect_started"), ChatSessionManager::kMaxHandshakes);
+    EXPECT_EQ(ann.logged("connecting to fake"), ChatSessionManager::kMaxHandshakes);
 
     RawPeer peer = dial();
     peer.shake_hands();

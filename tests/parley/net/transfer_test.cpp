@@ -175,6 +175,20 @@ TEST_F(Transfers, AnOfferWithoutItsMessageIsRefused) {
     EXPECT_FALSE(store.has_blob(kBlob));
 }
 
+TEST_F(Transfers, AnOfferWhoseSizeIsNoNumberIsRefusedWithAReason) {
+    for (const char* size : {"1e30", "-1.5", "\"12\""}) {
+        sent.clear();
+        const std::string payload =
+            R"({"blob_id":4,"msg_id":3,"byte_size":)" + std::string(size) + "}";
+        transfers.handle_frame(kPeer, {{.type = blob_offer}, payload});
+        EXPECT_THAT(sent, ElementsAre(R"({"blob_id":4,"reason":"too_large"})")) << size;
+        EXPECT_FALSE(store.has_blob(kBlob));
+    }
+    sent.clear();
+    transfers.handle_frame(kPeer, {{.type = blob_offer}, R"({"msg_id":3,"byte_size":1e30})"});
+    EXPECT_THAT(sent, IsEmpty());
+}
+
 TEST_F(Transfers, AChunkThatWasNotQueuedIsSentAgain) {
     const BlobId blob = upload(noise(4 * TransferManager::kChunkSize + 1));
     tell(blob_accept, blob);

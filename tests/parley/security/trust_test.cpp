@@ -91,6 +91,38 @@ TEST_F(TrustStore, AFinishedLookupHoldsNoTransaction) {
     EXPECT_EQ(store.find_device("aa").value().trust_state, Blocked);
 }
 
+TEST_F(TrustStore, KeepsOnlyTheMostRecentStrangersButEveryDecisionAndConversation) {
+    constexpr std::size_t kKept = 300;
+    for (std::int64_t seen = 0; seen < 890; ++seen) {
+        store.upsert({.identity_kind = DeviceKey,
+                      .identity_key = "fresh " + std::to_string(seen),
+                      .permissions = PermissionMask::Default,
+                      .last_seen_ms = 1000 + seen});
+    }
+    const std::vector<PeerTrustRecord> kept{
+        {.identity_kind = DeviceKey, .identity_key = "friend", .trust_state = Trusted},
+        {.identity_kind = DeviceKey, .identity_key = "foe", .trust_state = Blocked},
+        {.identity_kind = LegacyKey, .identity_key = "0b:ad", .trust_state = Revoked},
+        {.identity_kind = DeviceKey, .identity_key = "named", .local_alias = "Bob"},
+        {.identity_kind = DeviceKey, .identity_key = "talked to"},
+    };
+    for (const PeerTrustRecord& record : kept) {
+        store.upsert(record);
+    }
+    const std::size_t removed = store.prune_undecided(
+        kKept, [](const PeerTrustRecord& record) { return record.identity_key == "talked to"; });
+
+    EXPECT_EQ(removed, 890 - kKept);
+    const std::vector<PeerTrustRecord> left = store.load_all();
+    EXPECT_EQ(left.size(), kKept + kept.size());
+    for (const PeerTrustRecord& record : kept) {
+        EXPECT_TRUE(store.exists(record.identity_kind, record.identity_key)) << record.identity_key;
+    }
+    EXPECT_TRUE(store.exists(DeviceKey, "fresh 889"));
+    EXPECT_TRUE(store.exists(DeviceKey, "fresh " + std::to_string(890 - kKept)));
+    EXPECT_FALSE(store.exists(DeviceKey, "fresh " + std::to_string(890 - kKept - 1)));
+}
+
 TEST_F(TrustStore, OnlyTrustGrantsPermissions) {
     struct Case {
         TrustState state;

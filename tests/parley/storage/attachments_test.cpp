@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <csignal>
+#include <set>
 
 #include "base/files.hpp"
 #include "parley/storage/chat_store.hpp"
@@ -133,6 +135,45 @@ TEST(DownloadName, NeverLeadsOutOfTheFolder) {
     EXPECT_EQ(download_name("C:\\docs\\a.pdf"), "a.pdf");
     for (const std::string& name : {""s, "."s, "a/.."s, "a/"s, "..\0x"s}) {
         EXPECT_FALSE(download_name(name)) << name;
+    }
+}
+
+TEST(DownloadName, ShowsEveryCharacterThatItHolds) {
+    const struct {
+        std::string announced;
+        std::string saved;
+    } names[] = {
+        {"a\nb.txt", "a_b.txt"},
+        {"\x1b[31mred\x1b[0m.txt", "_[31mred_[0m.txt"},
+        {"tab\there", "tab_here"},
+        {"del\x7f", "del_"},
+        {"c1\u0085\u009b", "c1__"},
+        {"\u202etxt.exe", "_txt.exe"},
+        {"a\u200bb\u2066c\ufeff", "a_b_c_"},
+        {"caf\u00e9 \u65e5\u672c.txt", "caf\u00e9 \u65e5\u672c.txt"},
+    };
+    for (const auto& [announced, saved] : names) {
+        EXPECT_EQ(download_name(announced), saved) << announced;
+    }
+}
+
+TEST_F(Attachments, ALongNameIsShortenedSoThatItsSuffixFits) {
+    const BlobInfo blob = import("source", "new");
+    const fs::path folder = dir / "downloads";
+    const std::string extension = ".txt";
+    for (const std::string& name :
+         {std::string(250, 'a') + extension, std::string(300, 'b') + extension,
+          std::string(120, 'c') + "\u00e9" + std::string(150, 'c')}) {
+        std::set<fs::path> saved;
+        for (int copy = 0; copy < 3; ++copy) {
+            const std::optional<fs::path> target = save_download(blob, name, folder);
+            ASSERT_TRUE(target) << name.size() << " bytes, copy " << copy;
+            EXPECT_LE(target->filename().string().size(), std::size_t{NAME_MAX});
+            EXPECT_EQ(target->extension() == extension, name.ends_with(extension));
+            EXPECT_EQ(read_file(*target), "new");
+            saved.insert(*target);
+        }
+        EXPECT_EQ(saved.size(), 3);
     }
 }
 

@@ -54,9 +54,10 @@ UniqueFd connect_from(const std::string& from, std::uint16_t port) {
     return socket;
 }
 
-Strangers::Strangers(Lan& lan) : lan_(lan) {
+Strangers::Strangers(Lan& lan, Seconds interval)
+    : lan_(lan), interval_(interval), since_announced_(interval) {
     lan_.on_tick = [this](Seconds dt) {
-        if ((since_announced_ += dt) >= kBeaconTime) {
+        if ((since_announced_ += dt) >= interval_) {
             since_announced_ = {};
             announce();
         }
@@ -95,6 +96,30 @@ void Strangers::add(const Beacon& beacon, const std::string& address) {
 void Strangers::announce() const {
     for (const Announcement& announcement : announcements_) {
         broadcast_datagram_from(announcement.address, announcement.beacon);
+    }
+}
+
+Churn::Churn(Lan& lan, const Device& target, int addresses, int per_address)
+    : lan_(lan), target_(target) {
+    for (int index = 0; index < addresses * per_address; ++index) {
+        connections_.emplace_back(stranger_address(index % addresses), UniqueFd());
+    }
+    lan_.on_tick = [this](Seconds) { replace_closed(); };
+}
+
+Churn::~Churn() {
+    lan_.on_tick = nullptr;
+}
+
+void Churn::replace_closed() {
+    for (auto& [from, socket] : connections_) {
+        char byte = 0;
+        const bool open = socket && (::recv(socket.get(), &byte, 1, MSG_DONTWAIT) < 0 &&
+                                     (errno == EAGAIN || errno == ENOTCONN));
+        if (!open) {
+            socket = connect_from(from, target_.port);
+            ++opened_;
+        }
     }
 }
 
