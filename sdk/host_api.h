@@ -38,6 +38,9 @@ struct TindralHostApi {
     void (*host_log_info)(TindralHost* host, const char* source, const char* message);
     void (*host_log_warn)(TindralHost* host, const char* source, const char* message);
     void (*host_log_error)(TindralHost* host, const char* source, const char* message);
+    /* A line for whoever looks into a fault, such as one for each message or chunk. The host keeps
+     * these only when TINDRAL_LOG_DEBUG is set in its environment. */
+    void (*host_log_debug)(TindralHost* host, const char* source, const char* message);
     /* Shows a passing notice. `level` is "info", "warn" or "error". A `duration` below 100 counts
      * seconds, any other milliseconds. `reserved` is 0. */
     void (*notify)(TindralHost* host, const char* title, const char* message, const char* level,

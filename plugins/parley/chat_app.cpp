@@ -153,6 +153,9 @@ void ChatApp::open_stores() {
                              : "Failed to init blob store");
     if (has_blobs) {
         previews_.init(blob_folder / "tmp");
+        if (!blob_store_.forget_unnamed()) {
+            host_.log_warn("Could not forget the attachments that no message names");
+        }
     }
     load_history();
 }

@@ -44,7 +44,7 @@ bool ChatApp::receive_message(Message message) {
     const ConversationId id = message.conversation = conversation_with(message.sender);
     // A peer repeats a post whose acknowledgement it missed, and the transport forgets.
     if (store_.has_message(message.id, id)) {
-        host_.log_info("repeated message id=" + to_string(message.id));
+        host_.log_debug("repeated message id=" + to_string(message.id));
         return true;
     }
     Conversation& conversation =
@@ -55,8 +55,14 @@ bool ChatApp::receive_message(Message message) {
     // Not kept, it is not shown either: its sender sends it again, and then it comes once.
     const bool stored = store_.upsert_conversation(conversation) && store_.save_message(message);
     note_stored(stored);
-    host_.log_info("save_message id=" + to_string(message.id) + " conv=" + to_string(id) +
-                   outcome(stored));
+    // A peer decides how many posts there are, so only a failure gets a line of its own.
+    const std::string line =
+        "save_message id=" + to_string(message.id) + " conv=" + to_string(id) + outcome(stored);
+    if (stored) {
+        host_.log_debug(line);
+    } else {
+        host_.log_warn(line);
+    }
     if (!stored) {
         return false;
     }

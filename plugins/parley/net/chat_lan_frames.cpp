@@ -15,8 +15,19 @@ constexpr Seconds kRepeatWindow{2};
 
 bool LanTransport::is_peer_permitted(NodeId node, PermissionMask mask) const {
     const RemoteDevice* peer = sessions_.verified_peer(node);
-    return peer != nullptr && authorizer_.is_permitted(security::IdentityKind::DeviceKey,
-                                                       peer->verified_fingerprint, mask);
+    if (peer == nullptr) {
+        return false;
+    }
+    const auto ask = [&] {
+        return authorizer_.is_permitted(security::IdentityKind::DeviceKey,
+                                        peer->verified_fingerprint, mask);
+    };
+    if (!ticking_) {
+        return ask();
+    }
+    const auto [answer, fresh] = permitted_.try_emplace({peer->verified_fingerprint, mask});
+    answer->second = fresh ? ask() : answer->second;
+    return answer->second;
 }
 
 bool LanTransport::is_trusted(const RemoteDevice& peer) const {

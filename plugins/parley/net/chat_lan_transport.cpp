@@ -121,6 +121,7 @@ void LanTransport::tick(Seconds dt) {
         return;
     }
     elapsed_ += dt;
+    ticking_ = true;
     discovery_.tick(dt, config_, sessions_.actual_tcp_port());
     sessions_.tick(dt, config_);
     expire_recent_posts();
@@ -131,6 +132,8 @@ void LanTransport::tick(Seconds dt) {
         "not_permitted");
     transfers_.tick();
     run_connection_policy();
+    ticking_ = false;
+    permitted_.clear();
     push_peer_list();
     log_status();
     for (const std::string& summary : folded_log_.due(elapsed_)) {

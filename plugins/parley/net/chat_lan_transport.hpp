@@ -118,6 +118,11 @@ private:
     BlobStore* blob_store_ = nullptr;
     const security::PeerTrustStore* trust_store_ = nullptr;
     security::PeerAuthorizer authorizer_;
+    /// The answers of the authorizer during a tick, by fingerprint and permission: every frame and
+    /// every transfer asks, and a peer decides how many of those there are. Between ticks the user
+    /// may change them, so there each question goes to the authorizer.
+    mutable std::map<std::pair<std::string, security::PermissionMask>, bool> permitted_;
+    bool ticking_ = false;
     Seconds elapsed_{};
     Seconds next_status_at_{};
     std::map<NodeId, ConnectionPolicy> policies_;

@@ -20,8 +20,11 @@ using Status = net::Transferred::Status;
 
 /// All that the listener may hold, so that a flood of connections cannot keep one waiting.
 constexpr int kMaxAcceptsPerTick = SOMAXCONN;
-/// More than a sender pumps in a tick, so that a file does not pile up on the way.
+/// What one peer's input may cost in a tick, so that none takes the frame from the others: more
+/// than a sender pumps of a file, and a few frames more than its chunks. The rest waits, in the
+/// session's buffer or the system's, for the next ticks; nothing is dropped.
 constexpr std::size_t kMaxReadPerTick = 256 << 10;
+constexpr int kMaxFramesPerTick = 64;
 constexpr std::size_t kMaxLogLine = 255;
 constexpr Seconds kMinute{60};
 /// Quitting waits no longer than this for peers to take what is queued for them.
@@ -243,10 +246,21 @@ void ChatSessionManager::drive_outbound_connects() {
 
 void ChatSessionManager::read_sockets() {
     for (const SessionPtr& session : snapshot()) {
-        if (!session->ready || !session->is_open() || session->close_reason != nullptr) {
+        if (!session->is_open() || session->close_reason != nullptr) {
             continue;
         }
-        const auto [count, status] = net::receive_some(session->socket, read_buffer_);
+        // What an earlier tick left comes first. Only once that is done does the socket get read,
+        // so that the end of the stream is seen after every frame before it.
+        session->frames_left = kMaxFramesPerTick;
+        process_frames(*session);
+        const std::size_t room =
+            kMaxReadPerTick - std::min(kMaxReadPerTick, session->rx_buffer.size());
+        if (!session->ready || session->frames_left == 0 || room == 0 ||
+            session->close_reason != nullptr) {
+            continue;
+        }
+        const auto [count, status] =
+            net::receive_some(session->socket, std::span(read_buffer_).first(room));
         if (status != Status::Open) {
             session->end(status == Status::Closed ? "remote_close" : "socket_error");
         } else if (count > 0) {
@@ -260,8 +274,10 @@ void ChatSessionManager::read_sockets() {
 void ChatSessionManager::process_frames(PeerSession& session) {
     // Frames right behind an inbound handshake wait for the re-key pass: until then the owner could
     // neither look their sender up nor answer.
-    while (session.in_handshake() || (session.is_established() && !session.key.temporary)) {
+    while (session.frames_left > 0 &&
+           (session.in_handshake() || (session.is_established() && !session.key.temporary))) {
         if (const std::optional<Frame> frame = session.rx_buffer.next()) {
+            --session.frames_left;
             handle_frame(session, *frame);
         } else if (const char* fault = session.rx_buffer.fault()) {
             session.end(fault);

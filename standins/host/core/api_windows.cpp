@@ -165,7 +165,7 @@ void add_property_slider(TindralHost* host, int window, const char* name, const 
         .range = {min, max, value, step},
         .on_value_change =
             [=, key = std::string(or_empty(name))](float moved_to) {
-                tree(host).find(number)->text = shown(moved_to);
+                tree(host).find(number)->set_text(shown(moved_to));
                 if (const auto changed = own_window(host, window)->on_property_change) {
                     changed(key.c_str(), sdk::format("%g", moved_to).c_str());
                 }
@@ -196,7 +196,7 @@ void add_window_operations(TindralHostApi& api) {
     api.propwin_add_slider = add_property_slider;
     api.propwin_set_subtitle = [](TindralHost* host, int window, const char* text) {
         if (Node* subtitle = property_part(host, window, PropertyPart::Subtitle)) {
-            subtitle->text = or_empty(text);
+            subtitle->set_text(or_empty(text));
         }
     };
     api.propwin_begin = [](TindralHost* host, int window) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/core/keys.hpp"
@@ -72,6 +73,8 @@ struct Node {
     NodeKind kind = NodeKind::Column;
 
     std::string text{};
+    /// Counts the changes of `text`, so that what is measured from it can be kept.
+    std::uint64_t text_revision = 0;
     std::string placeholder{};
     int style = 0;
     int align = TINDRAL_ALIGN_LEFT;
@@ -105,6 +108,11 @@ struct Node {
     std::function<void(int index, const char* text)> on_select{};
     std::function<void(const TindralUiRenderContext* context)> on_render{};
     std::function<void()> on_render_release{};
+
+    void set_text(std::string_view new_text) {
+        text = new_text;
+        ++text_revision;
+    }
 
     bool is_container() const { return kind < NodeKind::Label; }
     bool is_field() const { return kind == NodeKind::TextInput || kind == NodeKind::TextArea; }

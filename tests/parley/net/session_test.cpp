@@ -195,6 +195,23 @@ TEST_F(Sessions, ARepeatedPostIsAcknowledgedAgainButPassedOnOnce) {
     EXPECT_EQ(ann.received.size(), 1026);
 }
 
+TEST_F(Sessions, AFloodFromOnePeerLeavesTheOthersServedAndLosesNothing) {
+    constexpr std::uint64_t kFlood = 3000;
+    RawPeer peer = dial();
+    peer.shake_hands();
+    std::string flood;
+    for (std::uint64_t id = 1; id <= kFlood; ++id) {
+        flood += peer.sealed(post(id, "flood"));
+    }
+    peer.write(flood);
+    bob.send(ann.id(), "still there?");
+    ASSERT_TRUE(lan.run_until([&] { return std::ranges::count(ann.received, "still there?"); }));
+    EXPECT_LT(std::ranges::count(ann.received, "flood"), kFlood / 2) << "the flood waits its turn";
+
+    peer.sync();
+    EXPECT_EQ(std::ranges::count(ann.received, "flood"), kFlood);
+}
+
 TEST_F(Sessions, FramesWithoutTheirPermissionAreDroppedUnanswered) {
     RawPeer peer = dial();
     peer.shake_hands();

@@ -213,5 +213,37 @@ TEST_F(Transfers, AnUploadWhoseFileHasShrunkFailsAndTellsThePeer) {
     EXPECT_EQ(decode_blob_cancel(sent.back()).value().reason, "storage_error");
 }
 
+TEST_F(Transfers, AFinishedTransferLeavesTheTableAndStaysFinished) {
+    for (std::uint64_t cycle = 10; cycle < 10 + 3 * TransferManager::kMaxDownloadsPerPeer;
+         ++cycle) {
+        offer(2, BlobId{cycle});
+        tell(blob_cancel, BlobId{cycle});
+        EXPECT_EQ(transfers.get_transfer(BlobId{cycle}), nullptr);
+    }
+    offer(2);
+    chunk(0, "ab");
+    tell(blob_complete);
+    const BlobId rejected = upload("rejected");
+    tell(blob_reject, rejected);
+    for (const BlobId blob : {kBlob, rejected}) {
+        EXPECT_EQ(transfers.get_transfer(blob), nullptr);
+    }
+    const std::size_t outcome_count = outcomes.size();
+
+    // Whatever comes for them later changes nothing.
+    sent.clear();
+    offer(2);
+    offer(2, BlobId{10});
+    chunk(0, "xy");
+    tell(blob_complete);
+    tell(blob_accept, rejected);
+    transfers.tick();
+    transfers.begin_upload(kPeer, {}, kKnown, "f", store.get_info(rejected).value());
+    EXPECT_EQ(outcomes.size(), outcome_count);
+    EXPECT_EQ(read_file(store.blob_path(kBlob)), "ab");
+    EXPECT_THAT(sent, ElementsAre(R"({"blob_id":4,"reason":"storage_error"})",
+                                  R"({"blob_id":10,"reason":"storage_error"})"));
+}
+
 }  // namespace
 }  // namespace tindral::plugin::parley

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/files.hpp"
+#include "parley/storage/chat_store.hpp"
 #include "parley/storage/downloads.hpp"
 #include "parley/storage/preview_generator.hpp"
 #include "parley/support/pictures.hpp"
@@ -204,6 +205,72 @@ TEST_F(Attachments, ADownloadThatFailsLeavesNoFile) {
 
     EXPECT_FALSE(target);
     EXPECT_TRUE(fs::is_empty(dir / "downloads"));
+}
+
+TEST(ForgettingBlobs, LeavesWhatAMessageNamesOrThisDeviceMadeOrIsStillArriving) {
+    const test::TempDir dir;
+    ChatStore chat;
+    ASSERT_TRUE(chat.open(dir / "chat.db") && chat.init_schema());
+    BlobStore store;
+    ASSERT_TRUE(store.init(chat.database(), dir / "blobs"));
+    PreviewGenerator previews{store};
+    previews.init(dir / "tmp");
+
+    const auto receive = [&](BlobId id, const std::string& content, bool whole) {
+        EXPECT_TRUE(store.reserve_incoming(id, content.size(), "image/png", "a.png"));
+        EXPECT_TRUE(store.write_chunk(id, 0, content));
+        EXPECT_TRUE(whole ? store.finalize(id) : store.fail(id));
+        return id;
+    };
+    const std::string picture = two_tone_png(40, 30);
+    // Ids with the highest bit set are stored as negative numbers.
+    const BlobId named{0x8000'0000'0000'0001};
+    const BlobId named_failed{3};
+    const BlobId named_thumb{0xffff'ffff'ffff'fff0};
+    const BlobId unnamed{0x8000'0000'0000'0002};
+    const BlobId unnamed_failed{5};
+    const BlobId arriving{6};
+    receive(named, picture, true);
+    receive(named_failed, "x", false);
+    receive(named_thumb, picture, true);
+    receive(unnamed, picture, true);
+    receive(unnamed_failed, "x", false);
+    ASSERT_TRUE(store.reserve_incoming(arriving, 10, "", "b"));
+    const BlobId sent =
+        store.import_local_file(test::write_file(dir / "sent.txt", "sent")).value().id;
+    const BlobInfo unnamed_preview = *previews.generate_preview(unnamed);
+    const BlobInfo named_preview = *previews.generate_preview(named);
+
+    ASSERT_TRUE(chat.upsert_conversation({.id = ConversationId{1}, .title = "Bob"}));
+    ASSERT_TRUE(chat.save_message(
+        {.id = MessageId{1},
+         .conversation = ConversationId{1},
+         .parts = {TextPart{"look"}, ImagePart{{.blob_id = named, .thumb_id = named_thumb}},
+                   FilePart{{.blob_id = named_failed}}}}));
+    ASSERT_TRUE(chat.save_message({.id = MessageId{2},
+                                   .conversation = ConversationId{1},
+                                   .parts = {TextPart{"\"blob_id\":5 was named here"}}}));
+
+    ASSERT_TRUE(store.forget_unnamed());
+    for (const BlobId kept : {named, named_failed, named_thumb, arriving, sent, named_preview.id}) {
+        EXPECT_TRUE(store.has_blob(kept)) << to_string(kept);
+    }
+    EXPECT_TRUE(store.has_preview(named));
+    EXPECT_TRUE(fs::exists(store.blob_path(named)));
+    for (const BlobId gone : {unnamed, unnamed_failed, unnamed_preview.id}) {
+        EXPECT_FALSE(store.has_blob(gone)) << to_string(gone);
+        EXPECT_FALSE(fs::exists(store.blob_path(gone))) << to_string(gone);
+    }
+    EXPECT_FALSE(store.has_preview(unnamed));
+}
+
+TEST_F(Attachments, NothingIsForgottenWithoutTheMessagesToAsk) {
+    const BlobId blob{7};
+    ASSERT_TRUE(store.reserve_incoming(blob, 1, "", "a"));
+    ASSERT_TRUE(store.fail(blob));
+    EXPECT_FALSE(store.forget_unnamed());
+    EXPECT_TRUE(store.has_blob(blob));
+    EXPECT_FALSE(BlobStore().forget_unnamed());
 }
 
 }  // namespace
