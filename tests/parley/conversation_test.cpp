@@ -283,6 +283,31 @@ NodeId node_of(ChatUser& user) {
     return NodeId{identity.device().node_id};
 }
 
+TEST_F(Talking, AfterARestartBeaconsFromElsewhereKeepTrustedPeersApartNoLonger) {
+    befriend(ann, bob);
+    ASSERT_TRUE(reaches(ann, bob) && reaches(bob, ann));
+    // Both nodes, claimed from another address, at a port that accepts and never answers.
+    Lan network;
+    Strangers strangers(network, Seconds(0.05));
+    for (ChatUser* user : {&ann, &bob}) {
+        strangers.add_silent(1, 1, value_of(node_of(*user)));
+    }
+    network.run_for(Seconds(1));
+    // Neither remembers in memory where the other was.
+    ann.restart();
+    bob.restart();
+    const auto both_connected = [&] {
+        return ann.host->user.select("Bob") && bob.host->user.select("Ann") &&
+               ann.shows("Connected") && bob.shows("Connected");
+    };
+    Seconds waited{};
+    for (; !both_connected() && waited < Seconds(10); waited += kFrame) {
+        frames(1);
+        network.tick();
+    }
+    EXPECT_LT(waited, Seconds(5));
+}
+
 TEST_F(Talking, ABeaconThatClaimsAVerifiedPeerNeitherRenamesNorMovesIt) {
     befriend(ann, bob);
     const std::string lie = encode_beacon({node_of(bob), "Mallory", 1});
