@@ -122,6 +122,12 @@ void TrustKeeper::note_seen(const PeerSummary& peer, std::optional<Record> recor
         strangers_since_pruned_ += store_.upsert(*record) ? 1 : 0;
     } else if (record->display_name != peer.name || record->public_key != peer.public_key) {
         store_.upsert(record_for(peer));
+    } else if (record->trust_state == TrustState::Trusted &&
+               record->verified_address != peer.address &&
+               store_.set_verified_address(DeviceKey, peer.verified_fingerprint, peer.address)) {
+        // So that after a restart, too, a beacon from elsewhere cannot move the device.
+        record->verified_address = peer.address;
+        recalled_[{DeviceKey, peer.verified_fingerprint}] = record;
     } else if (std::abs(seen_at_ms_ - record->last_seen_ms) >= kLastSeenPrecisionMs &&
                store_.update_last_seen(DeviceKey, peer.verified_fingerprint, seen_at_ms_)) {
         record->last_seen_ms = seen_at_ms_;

@@ -2,6 +2,7 @@
 #include <cinttypes>
 
 #include "parley/net/chat_lan_transport.hpp"
+#include "parley/security/peer_crypto.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::parley {
@@ -65,8 +66,9 @@ bool LanTransport::may_dial(const DiscoveredPeer& peer) {
     return policy.retry_at <= elapsed_ && reachable && !is_refused_by_announcement(peer, policy);
 }
 
-// A device that speaks again from its own address, or from another port there, is dialled at
-// once, whatever its earlier failures or a dial to where a beacon from elsewhere said it was.
+// A device that speaks from its own address, first or again or from another port there, is
+// dialled at once, whatever its earlier failures or a dial to where a beacon from elsewhere said it
+// was.
 bool LanTransport::take_news(const DiscoveredPeer& peer, ConnectionPolicy& policy) {
     const bool heard = peer.tcp_port != 0;
     if (!heard || policy.announced_since == peer.announced_since) {
@@ -74,12 +76,14 @@ bool LanTransport::take_news(const DiscoveredPeer& peer, ConnectionPolicy& polic
     }
     const bool first = !policy.announced_since;
     policy.announced_since = peer.announced_since;
-    if (first) {
+    const bool dialling_elsewhere =
+        policy.dialling && policy.to_alternative && !sessions_.is_connected(peer.node_id);
+    if (first && !dialling_elsewhere) {
         return false;
     }
     policy.failed_dials = 0;
     policy.retry_at = elapsed_;
-    if (policy.dialling && policy.to_alternative && !sessions_.is_connected(peer.node_id)) {
+    if (dialling_elsewhere) {
         policy.dialling = false;
         sessions_.disconnect(peer.node_id, "dial_preempted");
     }
@@ -171,6 +175,21 @@ TrustState LanTransport::announced_trust(const std::string& fingerprint) {
     const TrustState state = record ? record->trust_state : TrustState::Unknown;
     announced_trust_.emplace(fingerprint, state);
     return state;
+}
+
+// Where trusted devices were in their last sessions, before this run.
+void LanTransport::recall_verified_addresses() {
+    if (trust_store_ == nullptr) {
+        return;
+    }
+    for (const security::PeerTrustRecord& record : trust_store_->load_all()) {
+        security::PublicKey key{};
+        if (record.identity_kind == security::IdentityKind::DeviceKey &&
+            record.trust_state == TrustState::Trusted && !record.verified_address.empty() &&
+            security::hex_decode(record.public_key, key)) {
+            verified_at_[NodeId{security::derive_node_id(key)}] = record.verified_address;
+        }
+    }
 }
 
 void LanTransport::remember_verified(const RemoteDevice& peer) {

@@ -57,6 +57,7 @@ bool LanTransport::start(const ChatRuntimeConfig& config, TransportCallbacks cal
     }
     connect_sessions();
     connect_transfers();
+    recall_verified_addresses();
 
     running_ = true;
     next_status_at_ = kStatusInterval;

@@ -104,6 +104,7 @@ private:
     bool take_news(const DiscoveredPeer& peer, ConnectionPolicy& policy);
     bool is_refused_by_announcement(const DiscoveredPeer& peer, ConnectionPolicy& policy);
     security::TrustState announced_trust(const std::string& fingerprint);
+    void recall_verified_addresses();
     void remember_verified(const RemoteDevice& peer);
     std::string verified_address(NodeId node) const;
     void forget_vanished_peers();
@@ -126,7 +127,7 @@ private:
     Seconds elapsed_{};
     Seconds next_status_at_{};
     std::map<NodeId, ConnectionPolicy> policies_;
-    /// Where trusted devices were verified last, in this run.
+    /// Where trusted devices were verified last, in this run or as the trust store recalls.
     std::map<NodeId, std::string> verified_at_;
     /// What the trust store said of announced fingerprints, as of its revision.
     std::map<std::string, security::TrustState, std::less<>> announced_trust_;

@@ -27,6 +27,8 @@ struct PeerTrustRecord {
     std::int64_t last_seen_ms = 0;
     std::int64_t verified_ms = 0;
     std::string notes;
+    /// Where the device's latest session came from while it was trusted; empty if none did.
+    std::string verified_address;
 
     bool operator==(const PeerTrustRecord&) const = default;
 };
@@ -67,6 +69,7 @@ public:
     bool set_alias(IdentityKind kind, std::string_view key, std::string_view alias);
     bool set_permissions(IdentityKind kind, std::string_view key, PermissionMask permissions);
     bool update_last_seen(IdentityKind kind, std::string_view key, std::int64_t time_ms);
+    bool set_verified_address(IdentityKind kind, std::string_view key, std::string_view address);
     bool remove(IdentityKind kind, std::string_view key);
 
     /// Keeps, of the records that hold no decision of the user (no trust state, alias, notes or

@@ -143,16 +143,7 @@ bool ChatStore::open(const std::filesystem::path& path) {
 }
 
 bool ChatStore::init_schema() {
-    // At once a writer, so that two processes that open one file do not both migrate it.
-    sql::Transaction transaction(db_, sql::Transaction::Begin::Immediate);
-    std::size_t version = 0;
-    db_.prepared("PRAGMA user_version").read_row(version);
-    bool done = db_.exec(kSchema);
-    for (; done && version < std::size(kMigrations); ++version) {
-        done = db_.exec(kMigrations[version]);
-    }
-    const std::string stamp = "PRAGMA user_version = " + std::to_string(version);
-    return done && db_.exec(stamp.c_str()) && transaction.commit();
+    return sql::migrate(db_, kSchema, kMigrations);
 }
 
 bool ChatStore::upsert_conversation(const Conversation& conversation) {

@@ -219,6 +219,19 @@ bool Database::has_columns(std::string_view table,
     });
 }
 
+bool migrate(Database& database, const char* schema, std::span<const char* const> steps) {
+    // At once a writer, so that two processes that open one file do not both migrate it.
+    Transaction transaction(database, Transaction::Begin::Immediate);
+    std::size_t version = 0;
+    database.prepared("PRAGMA user_version").read_row(version);
+    bool done = database.exec(schema);
+    for (; done && version < steps.size(); ++version) {
+        done = database.exec(steps[version]);
+    }
+    const std::string stamp = "PRAGMA user_version = " + std::to_string(version);
+    return done && database.exec(stamp.c_str()) && transaction.commit();
+}
+
 bool holds_only(const Database& database, std::span<const TableShape> shapes) {
     const std::optional<std::vector<std::string>> tables = database.tables();
     if (!tables) {

@@ -168,6 +168,10 @@ struct TableShape {
     std::span<const std::string_view> columns;
 };
 
+/// Makes the tables as they were first made, then takes the file from its user_version to the
+/// last one, the step at index N from version N to N + 1; all in one transaction.
+bool migrate(Database& database, const char* schema, std::span<const char* const> steps);
+
 /// True for a file without tables at version 0, or one whose tables are all among `shapes`, each
 /// with its columns.
 bool holds_only(const Database& database, std::span<const TableShape> shapes);

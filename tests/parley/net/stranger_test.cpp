@@ -170,7 +170,8 @@ TEST(Strangers, AChurnOfSlowHandshakesKeepsOutNoPeerThatDialsIn) {
     Device& ann = lan.add("Ann");
     Churn churn(lan, ann, 64, 4);
     lan.run_for(Seconds(20));
-    ASSERT_GE(churn.opened(), 64 * 4);
+    // Thousands of connections, as from an attacker who dials again at once.
+    ASSERT_GE(churn.opened(), 10'000);
     Seconds waited{};
     lan.on_tick = [&, churn_tick = std::move(lan.on_tick)](Seconds dt) {
         churn_tick(dt);

@@ -102,7 +102,7 @@ void Strangers::announce() const {
 Churn::Churn(Lan& lan, const Device& target, int addresses, int per_address)
     : lan_(lan), target_(target) {
     for (int index = 0; index < addresses * per_address; ++index) {
-        connections_.emplace_back(stranger_address(index % addresses), UniqueFd());
+        connections_.push_back({stranger_address(index % addresses), UniqueFd()});
     }
     lan_.on_tick = [this](Seconds) { replace_closed(); };
 }
@@ -112,13 +112,21 @@ Churn::~Churn() {
 }
 
 void Churn::replace_closed() {
-    for (auto& [from, socket] : connections_) {
+    for (Connection& connection : connections_) {
+        const int socket = connection.socket.get();
         char byte = 0;
-        const bool open = socket && (::recv(socket.get(), &byte, 1, MSG_DONTWAIT) < 0 &&
-                                     (errno == EAGAIN || errno == ENOTCONN));
-        if (!open) {
-            socket = connect_from(from, target_.port);
+        const bool open = connection.socket && (::recv(socket, &byte, 1, MSG_DONTWAIT) < 0 &&
+                                                (errno == EAGAIN || errno == ENOTCONN));
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        const bool taken =
+            open && ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
+        if (!open || (!taken && connection.waited)) {
+            connection.socket = connect_from(connection.from, target_.port);
+            connection.waited = false;
             ++opened_;
+        } else {
+            connection.waited = !taken;
         }
     }
 }

@@ -52,7 +52,9 @@ private:
 };
 
 /// Connections from many addresses that never say a word, each replaced as soon as it is closed,
-/// as long as the LAN runs.
+/// as long as the LAN runs. One that the system has not completed by the next tick, since the
+/// device's listener had no room, is given up and dialled again: the listener is never left
+/// without connections that wait for it.
 class Churn {
 public:
     Churn(Lan& lan, const Device& target, int addresses, int per_address);
@@ -67,7 +69,13 @@ private:
 
     Lan& lan_;
     const Device& target_;
-    std::vector<std::pair<std::string, UniqueFd>> connections_;
+    struct Connection {
+        std::string from;
+        UniqueFd socket;
+        bool waited = false;  ///< was not taken by the last tick
+    };
+
+    std::vector<Connection> connections_;
     long opened_ = 0;
 };
 
