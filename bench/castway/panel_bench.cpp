@@ -76,7 +76,7 @@ void uploads_per_frame(benchmark::State& state) {
                      R"({"formats":[{"url":")" + site.server.url("/film.mp4") + R"("}]})");
     const test::ScopedEnv nothing_is_kept("HOME", std::nullopt);
     test::TestHost host;
-    open_panel(host, R"({"url":")" + site.page_url("film") + R"("})");
+    open_panel(host, R"({"playing":true,"url":")" + site.page_url("film") + R"("})");
     const std::vector<const host::Node*> nodes = host.user.shown();
     const host::Node& hero = **std::ranges::find(nodes, host::NodeKind::Surface, &host::Node::kind);
     const auto draw = [&] {
