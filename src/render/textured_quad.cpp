@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <glm/mat4x4.hpp>
 
-#include "debug/logger.hpp"
-#include "sdk/text.hpp"
+#include "render/gl_errors.hpp"
 
 namespace tindral::render {
 namespace {
@@ -33,21 +32,6 @@ Strip corners(const Rect& target, const Rect& source) {
 
 glm::vec4 to_colour(std::uint32_t rgba) {
     return glm::vec4(rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255) / 255.0F;
-}
-
-/// Others' errors must not be taken for ours. The bound is for a driver that reports a lost context
-/// without end.
-void discard_gl_errors() {
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
-void check_gl(const char* call, const char* argument_name = nullptr, long argument = 0) {
-    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
-        const std::string arguments =
-            argument_name != nullptr ? sdk::format("(%s%ld)", argument_name, argument) : "";
-        TINDRAL_LOG(Error, Gl, "ERR after %s%s: 0x%04X", call, arguments.c_str(), error);
-    }
 }
 
 }  // namespace

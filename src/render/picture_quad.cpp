@@ -1,0 +1,223 @@
+#include "render/picture_quad.hpp"
+
+#include <cstddef>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include "render/colour_conversion.hpp"
+#include "render/gl_errors.hpp"
+
+namespace tindral::render {
+namespace {
+
+constexpr const char* kVertexShader =
+#include "shaders/quad.vert.glsl.inc"
+    ;
+constexpr const char* kFragmentShader =
+#include "shaders/picture.frag.glsl.inc"
+    ;
+
+constexpr std::array<const char*, 3> kPlaneUniforms{"u_plane0", "u_plane1", "u_plane2"};
+
+struct Vertex {
+    float x, y, u, v;
+};
+
+struct TexelFormat {
+    GLint internal;
+    GLenum format;
+    GLenum type;
+    int bytes;  ///< of one pixel
+};
+
+TexelFormat texel_format(const Picture& picture, int plane) {
+    const int channels = plane_channels(picture.layout, plane);
+    const bool deep = picture.bits > 8 && picture.layout != PlaneLayout::Rgba;
+    const GLenum type = deep ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE;
+    const int bytes = channels * (deep ? 2 : 1);
+    switch (channels) {
+        case 1: return {deep ? GL_R16 : GL_R8, GL_RED, type, bytes};
+        case 2: return {deep ? GL_RG16 : GL_RG8, GL_RG, type, bytes};
+        default: return {GL_RGBA8, GL_RGBA, type, bytes};
+    }
+}
+
+bool same_shape(const Picture& a, const Picture& b) {
+    return a.layout == b.layout && a.size == b.size && (a.bits > 8) == (b.bits > 8) &&
+           a.chroma_shift_x == b.chroma_shift_x && a.chroma_shift_y == b.chroma_shift_y;
+}
+
+/// Rows are read at the picture's own stride, whatever the caller had set.
+class UnpackRows {
+public:
+    UnpackRows() {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment_);
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    }
+    UnpackRows(const UnpackRows&) = delete;
+    UnpackRows& operator=(const UnpackRows&) = delete;
+    ~UnpackRows() {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment_);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length_);
+    }
+
+private:
+    GLint alignment_ = 4;
+    GLint row_length_ = 0;
+};
+
+/// Chroma samples sit with the first luma column of their group, and midway down it, as the
+/// common codecs place them.
+glm::vec2 chroma_scale(const Picture& shape) {
+    const Size chroma = plane_size(shape, 1);
+    const auto scale = [](int luma, int shift, int samples) {
+        return static_cast<float>(luma) / static_cast<float>(samples << shift);
+    };
+    return {scale(shape.size.width, shape.chroma_shift_x, chroma.width),
+            scale(shape.size.height, shape.chroma_shift_y, chroma.height)};
+}
+
+glm::vec2 chroma_offset(const Picture& shape) {
+    const float group = static_cast<float>(1 << shape.chroma_shift_x);
+    return {(0.5F - 0.5F / group) / static_cast<float>(plane_size(shape, 1).width), 0};
+}
+
+}  // namespace
+
+bool PictureTextures::fit(const Picture& picture) const {
+    return textures_[0] && same_shape(picture, shape_);
+}
+
+void PictureTextures::upload(const Picture& picture) {
+    if (!fit(picture)) {
+        allocate(picture);
+    }
+    shape_.matrix = picture.matrix;
+    shape_.range = picture.range;
+    shape_.bits = picture.bits;
+    const UnpackRows rows;
+    for (int plane = 0; plane < plane_count(picture.layout); ++plane) {
+        const TexelFormat texel = texel_format(picture, plane);
+        const Size size = plane_size(picture, plane);
+        const Plane& source = picture.planes.at(plane);
+        glBindTexture(GL_TEXTURE_2D, textures_.at(plane).get());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, source.stride / texel.bytes);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width, size.height, texel.format, texel.type,
+                        source.data);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void PictureTextures::allocate(const Picture& picture) {
+    reset();
+    shape_ = picture;
+    shape_.planes = {};
+    for (int plane = 0; plane < plane_count(picture.layout); ++plane) {
+        const TexelFormat texel = texel_format(picture, plane);
+        const Size size = plane_size(picture, plane);
+        GlTexture& texture = textures_.at(plane);
+        texture = GlTexture::create();
+        glBindTexture(GL_TEXTURE_2D, texture.get());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, texel.internal, size.width, size.height, 0, texel.format,
+                     texel.type, nullptr);
+    }
+}
+
+void PictureTextures::reset() {
+    for (GlTexture& texture : textures_) {
+        texture.reset();
+    }
+    shape_ = {};
+}
+
+void PictureTextures::abandon() {
+    for (GlTexture& texture : textures_) {
+        texture.release();
+    }
+    shape_ = {};
+}
+
+std::array<GLuint, 3> PictureTextures::names() const {
+    return {textures_[0].get(), textures_[1].get(), textures_[2].get()};
+}
+
+Expected<PictureQuad, RenderError> PictureQuad::create() {
+    auto program = load_shader_program(kVertexShader, kFragmentShader);
+    if (!program) {
+        return unexpected(program.error());
+    }
+    return PictureQuad(*std::move(program));
+}
+
+PictureQuad::PictureQuad(ShaderProgram program) : program_(std::move(program)) {
+    glBindVertexArray(vao());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): OpenGL takes the offset as a pointer
+    const auto* uv_offset = reinterpret_cast<const void*>(offsetof(Vertex, u));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), uv_offset);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void PictureQuad::draw(const PictureTextures& textures, const Rect& target, Size viewport) {
+    discard_gl_errors();
+    set_uniforms(textures.shape(), viewport);
+    const std::array<GLuint, 3> names = textures.names();
+    for (std::size_t plane = names.size(); plane-- > 0;) {
+        glActiveTexture(GL_TEXTURE0 + plane);
+        glBindTexture(GL_TEXTURE_2D, names.at(plane));
+        check_gl("glBindTexture", "", names.at(plane));
+    }
+    glBindVertexArray(vao());
+    check_gl("glBindVertexArray", "", vao());
+
+    const auto corner = [&](float right, float down) {
+        return Vertex{target.x + right * target.width, target.y + down * target.height, right,
+                      down};
+    };
+    const std::array<Vertex, 4> strip{corner(0, 0), corner(1, 0), corner(0, 1), corner(1, 1)};
+    glBindBuffer(GL_ARRAY_BUFFER, vbo());
+    glBufferData(GL_ARRAY_BUFFER, sizeof(strip), strip.data(), GL_STREAM_DRAW);
+    check_gl("glBufferData", "vbo=", vbo());
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, strip.size());
+    check_gl("glDrawArrays");
+
+    for (std::size_t plane = names.size(); plane-- > 0;) {
+        glActiveTexture(GL_TEXTURE0 + plane);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void PictureQuad::set_uniforms(const Picture& shape, Size viewport) {
+    glUseProgram(program());
+    check_gl("glUseProgram", "", program());
+    program_.set_mat4("u_projection", pixel_projection(static_cast<float>(viewport.width),
+                                                       static_cast<float>(viewport.height)));
+    check_gl("glUniformMatrix4fv", "loc=", program_.uniform_location("u_projection"));
+    for (int plane = 0; plane < 3; ++plane) {
+        program_.set_int(kPlaneUniforms.at(plane), plane);
+    }
+    check_gl("glUniform1i", "loc=", program_.uniform_location("u_plane0"));
+    program_.set_int("u_layout", static_cast<int>(shape.layout));
+    program_.set_mat4("u_conversion", yuv_to_rgb(shape.matrix, shape.range, shape.bits));
+    program_.set_vec2("u_chroma_scale", chroma_scale(shape));
+    program_.set_vec2("u_chroma_offset", chroma_offset(shape));
+}
+
+void PictureQuad::abandon() {
+    program_.abandon();
+    vao_.release();
+    vbo_.release();
+}
+
+}  // namespace tindral::render
