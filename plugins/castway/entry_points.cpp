@@ -4,6 +4,7 @@
 
 #include "castway/actions.hpp"
 #include "castway/pane_state.hpp"
+#include "castway/playback/ffmpeg_log.hpp"
 #include "sdk/callback.hpp"
 #include "sdk/gl_loader.hpp"
 
@@ -27,6 +28,7 @@ int plugin_init(TindralHost* raw_host) {
     const sdk::Host host = wrap(raw_host);
     sdk::load_gl();  // Without OpenGL there is still sound.
     g_plugin = std::make_unique<CastwayPlugin>(host, g_endpoints);
+    route_ffmpeg_log(host);
     for (const ActionSpec& action : action_table()) {
         host.register_action(action.id, action.label, sdk::entry_point<run_action>,
                              const_cast<ActionSpec*>(&action));
@@ -38,6 +40,7 @@ int plugin_init(TindralHost* raw_host) {
 void plugin_shutdown(TindralHost* host) {
     if (g_plugin) {
         g_plugin.reset();
+        unroute_ffmpeg_log();
         wrap(host).log_info("Plugin shut down");
     }
 }

@@ -135,7 +135,10 @@ void DecodeLoop::drop_frames_behind_the_sound() const {
 }
 
 void DecodeLoop::queue_frame() {
-    const double time = std::max(parts_.video->decoder().frame_time().value_or(picture_end_), 0.0);
+    const Decoder& decoder = parts_.video->decoder();
+    const std::optional<double> stamp = decoder.frame_time();
+    const double time =
+        std::max(stamp ? place_picture(*stamp, decoder.frame_length()) : picture_end_, 0.0);
     if (time < start_ - kRounding) {
         return;
     }
@@ -145,6 +148,19 @@ void DecodeLoop::queue_frame() {
         picture_end_ = std::max(picture_end_, time);
         parts_.frames.push(std::move(frame));
     }
+}
+
+/// A picture's stamp that leaps further than a gap can be, either way, is broken, however steady
+/// the packets' decoding stamps were: from there on the pictures go on where they were expected. A
+/// still picture is expected for as long as its frame says.
+double DecodeLoop::place_picture(double stamp, double length) {
+    double time = stamp - picture_shift_;
+    if (next_picture_ && std::abs(time - *next_picture_) > Timeline::kLongestGap) {
+        picture_shift_ += time - *next_picture_;
+        time = *next_picture_;
+    }
+    next_picture_ = time + length;
+    return time;
 }
 
 std::int64_t DecodeLoop::floats_in(double seconds) const {

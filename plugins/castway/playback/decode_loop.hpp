@@ -49,6 +49,7 @@ private:
     bool keep_time_for_picture();
     void drop_frames_behind_the_sound() const;
     void queue_frame();
+    double place_picture(double stamp, double length);
 
     double floats_per_second() const { return 1.0 * format_.sample_rate * format_.channels; }
     /// Seconds given to the host, silence included.
@@ -69,6 +70,10 @@ private:
 
     bool video_ended_;
     double picture_end_;  ///< the time of the last frame that was queued
+    /// What has been taken off the pictures' own stamps where they leapt, and when the next picture
+    /// is expected.
+    double picture_shift_ = 0;
+    std::optional<double> next_picture_;
 
     std::atomic<bool> finished_ = false;
     std::jthread decode_thread_;

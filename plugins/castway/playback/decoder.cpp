@@ -79,6 +79,15 @@ std::optional<double> Decoder::frame_time() const {
     return static_cast<double>(ticks) * av_q2d(MediaInput::kTimeBase);
 }
 
+double Decoder::frame_length() const {
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+    const std::int64_t ticks = frame_->duration;
+#else
+    const std::int64_t ticks = frame_->pkt_duration;
+#endif
+    return ticks > 0 ? static_cast<double>(ticks) * av_q2d(MediaInput::kTimeBase) : 0;
+}
+
 void Decoder::pass_over(int error, const char* what) {
     if (is_live_) {
         player_log(sdk::format("Ignoring live %s %s decode error: %s", name_of(track_), what,

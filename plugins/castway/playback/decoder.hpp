@@ -28,6 +28,8 @@ public:
     const AVFrame& frame() const { return *frame_; }
     /// In seconds of playing time, if the frame tells.
     std::optional<double> frame_time() const;
+    /// How long the frame lasts, in seconds, or 0 when it does not tell.
+    double frame_length() const;
     const AVCodecContext& codec() const { return *codec_; }
 
 private:

@@ -30,30 +30,51 @@ void FrameQueue::push(MediaFrame frame) {
 
 void FrameQueue::drop_late(double position) {
     const std::lock_guard lock(queue_mutex_);
-    while (!frames_.empty() && frames_.front().pts < position - kMaxLateness) {
-        spares_.push_back(std::move(frames_.front()));
-        frames_.pop_front();
-    }
+    drop_late_locked(position);
+}
+
+void FrameQueue::drop_late_locked(double position) {
+    // Stamps need not come in order, so the late ones are looked for everywhere.
+    const auto late = std::ranges::remove_if(
+        frames_, [&](const MediaFrame& frame) { return frame.pts < position - kMaxLateness; });
+    std::move(late.begin(), late.end(), std::back_inserter(spares_));
+    frames_.erase(late.begin(), late.end());
 }
 
 bool FrameQueue::present(double position, double lead, std::optional<MediaFrame>& shown) {
-    drop_late(position);
     const std::lock_guard lock(queue_mutex_);
-    const auto is_due = [&](const MediaFrame& frame) { return frame.pts <= position; };
-    // The newest frame whose time has come belongs on the screen, whatever the host missed: the
-    // older ones would keep the picture behind the sound. Before its time a frame is shown only
-    // when nothing else is due, so that the picture never runs a frame ahead.
-    const auto next = std::ranges::find_if_not(frames_, is_due);
-    if (next == frames_.begin() && (next == frames_.end() || next->pts > position + lead)) {
+    drop_late_locked(position);
+    if (frames_.empty()) {
         return false;
     }
-    const auto chosen = next == frames_.begin() ? next : std::prev(next);
+    const auto by_time = [](const MediaFrame& a, const MediaFrame& b) { return a.pts < b.pts; };
+    // The newest frame whose time has come belongs on the screen, whatever the host missed: the
+    // older ones would keep the picture behind the sound. Before its time a frame is shown only
+    // when nothing else is due, so that the picture never runs a frame ahead. A frame that is not
+    // due holds back none of those that are, wherever it stands.
+    auto chosen = frames_.end();
+    for (auto frame = frames_.begin(); frame != frames_.end(); ++frame) {
+        if (frame->pts <= position && (chosen == frames_.end() || !by_time(*frame, *chosen))) {
+            chosen = frame;
+        }
+    }
+    if (chosen == frames_.end()) {
+        chosen = std::ranges::min_element(frames_, by_time);
+        if (chosen->pts > position + lead) {
+            return false;
+        }
+    }
     if (shown) {
         spares_.push_back(*std::move(shown));
     }
+    const double shown_time = chosen->pts;
     shown = std::move(*chosen);
-    std::move(frames_.begin(), chosen, std::back_inserter(spares_));
-    frames_.erase(frames_.begin(), std::next(chosen));
+    frames_.erase(chosen);
+    // Those that were due before it are passed over.
+    const auto passed = std::ranges::remove_if(
+        frames_, [&](const MediaFrame& frame) { return frame.pts <= shown_time; });
+    std::move(passed.begin(), passed.end(), std::back_inserter(spares_));
+    frames_.erase(passed.begin(), passed.end());
     return true;
 }
 

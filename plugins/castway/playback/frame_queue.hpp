@@ -16,11 +16,12 @@ public:
     MediaFrame take_spare();
     void push(MediaFrame frame);
 
-    /// Drops the frames that are more than 0.1 s late at `position`.
+    /// Drops the frames that are more than 0.1 s late at `position`, wherever they are in the
+    /// queue.
     void drop_late(double position);
     /// Does that too. Then moves into `shown` the newest frame that is due at `position`, or else
-    /// the next one if it is due within `lead` seconds, discards the older ones, and says whether
-    /// it showed one.
+    /// the earliest one if it is due within `lead` seconds, discards those due before it, and says
+    /// whether it showed one.
     bool present(double position, double lead, std::optional<MediaFrame>& shown);
 
     /// At 8 frames. A live input may queue up to 180, as long as they stay within 128 MiB.
@@ -29,6 +30,8 @@ public:
     void clear();
 
 private:
+    void drop_late_locked(double position);
+
     mutable std::mutex queue_mutex_;
     std::deque<MediaFrame> frames_;
     std::vector<MediaFrame> spares_;

@@ -6,6 +6,7 @@
 
 #include "castway/playback/input_options.hpp"
 #include "castway/playback/player_log.hpp"
+#include "sdk/text.hpp"
 
 namespace tindral::plugin {
 namespace {
@@ -69,13 +70,14 @@ std::int64_t to_ticks(double seconds) {
 }  // namespace
 
 bool MediaInput::open(const MediaOpenRequest& request) {
-    if (!connect(request)) {
-        return false;
+    opening_ = Opening{.deadline = std::chrono::steady_clock::now() + request.opening_deadline,
+                       .allowed = request.opening_deadline};
+    const bool probed = probe(request);
+    if (!opening_->overrun.empty()) {
+        player_log("Gave up opening " + request.url + ": " + opening_->overrun);
     }
-    return_to_passed_samples(*format_);
-    has_stated_length_ = format_->pb != nullptr && avio_size(format_->pb) >= 0;
-    if (avformat_find_stream_info(format_.get(), nullptr) < 0) {
-        player_log("Failed to find stream info");
+    opening_.reset();
+    if (!probed) {
         return false;
     }
     if (format_->duration > 0) {
@@ -89,14 +91,52 @@ bool MediaInput::open(const MediaOpenRequest& request) {
     return true;
 }
 
+bool MediaInput::probe(const MediaOpenRequest& request) {
+    if (!connect(request)) {
+        return false;
+    }
+    return_to_passed_samples(*format_);
+    has_stated_length_ = format_->pb != nullptr && avio_size(format_->pb) >= 0;
+    if (avformat_find_stream_info(format_.get(), nullptr) < 0) {
+        player_log("Failed to find stream info");
+        return false;
+    }
+    return opening_->overrun.empty();
+}
+
+int MediaInput::interrupt(void* self) {
+    return static_cast<MediaInput*>(self)->should_give_up() ? 1 : 0;
+}
+
+bool MediaInput::should_give_up() {
+    if (abort_io_) {
+        return true;
+    }
+    if (!opening_) {
+        return false;
+    }
+    if (opening_->overrun.empty()) {
+        const AVIOContext* source = opening_->format->pb;
+        if (std::chrono::steady_clock::now() >= opening_->deadline) {
+            opening_->overrun =
+                sdk::format("nothing playable within %.0f s",
+                            std::chrono::duration<double>(opening_->allowed).count());
+        } else if (source != nullptr && source->bytes_read > kMaxOpeningBytes) {
+            opening_->overrun = sdk::format("nothing playable in the first %lld MiB",
+                                            static_cast<long long>(kMaxOpeningBytes >> 20));
+        }
+    }
+    return !opening_->overrun.empty();
+}
+
 bool MediaInput::connect(const MediaOpenRequest& request) {
     AVFormatContext* format = avformat_alloc_context();
     if (format == nullptr) {
         player_log("Failed to allocate format context");
         return false;
     }
-    format->interrupt_callback = {
-        [](void* self) -> int { return static_cast<MediaInput*>(self)->abort_io_; }, this};
+    format->interrupt_callback = {interrupt, this};
+    opening_->format = format;
 
     AVDictionary* options = nullptr;
     for (const auto& [name, value] : input_options(request)) {

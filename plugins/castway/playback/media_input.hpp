@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <optional>
+#include <string>
 
 #include "base/av.hpp"
 #include "castway/playback/timeline.hpp"
@@ -41,7 +43,22 @@ public:
     void seek(double seconds);
     void flush() { avformat_flush(format_.get()); }
 
+    /// What opening may read at most, whatever the server sends.
+    static constexpr std::int64_t kMaxOpeningBytes = std::int64_t{256} << 20;
+
 private:
+    /// Bounds connecting and probing, which FFmpeg would otherwise keep up for as long as the
+    /// server sends anything.
+    struct Opening {
+        std::chrono::steady_clock::time_point deadline;
+        std::chrono::milliseconds allowed;
+        const AVFormatContext* format = nullptr;
+        std::string overrun;  ///< which bound was passed
+    };
+
+    static int interrupt(void* self);
+    bool should_give_up();
+    bool probe(const MediaOpenRequest& request);
     bool connect(const MediaOpenRequest& request);
     void choose_streams();
     std::optional<double> earliest_start() const;
@@ -49,6 +66,8 @@ private:
     int why_reading_stopped(int error) const;
 
     std::atomic<bool> abort_io_ = false;
+    /// Only while `open` runs, on its thread, before any other thread uses the input.
+    std::optional<Opening> opening_;
     av::Input format_;
     PerTrack<AVStream*> streams_;
     Timeline timeline_;

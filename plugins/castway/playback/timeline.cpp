@@ -5,8 +5,7 @@
 namespace tindral::plugin {
 namespace {
 
-// Within these limits a step is a real gap or overlap; beyond them the clock has been reset.
-constexpr double kLongestGap = 10;
+/// Within this a step back is a real overlap.
 constexpr double kLongestOverlap = 0.2;
 
 }  // namespace

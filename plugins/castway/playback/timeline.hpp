@@ -10,6 +10,9 @@ namespace tindral::plugin {
 /// All in seconds.
 class Timeline {
 public:
+    /// Within this many seconds a step forward is a real gap; beyond it the clock has been reset.
+    static constexpr double kLongestGap = 10;
+
     Timeline() = default;
 
     /// Without an `origin`, the first packet is taken for the start. `may_jump` is for formats

@@ -18,6 +18,8 @@ struct MediaOpenRequest {
     std::string title;
     /// How long a server may stay silent before the connection counts as lost.
     std::chrono::milliseconds network_timeout{15'000};
+    /// How long connecting and probing may take in all.
+    std::chrono::milliseconds opening_deadline{30'000};
 };
 
 namespace castway {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <random>
+#include <ranges>
 
 #include "base/files.hpp"
 #include "castway/playback/audience.hpp"
@@ -169,6 +170,32 @@ TEST_F(Player, TheSoundWaitsForAPictureThatIsSlowToDecode) {
     EXPECT_GT(player.frame_serial(), 10U);
 }
 
+TEST_F(Player, OneWildPictureStampNeitherFreezesThePictureNorPutsOffTheEnd) {
+    // One frame's display stamp leaps 32 s ahead, in the container's own units.
+    const struct {
+        const char* name;
+        const char* leap;
+    } clips[] = {{"a.mkv", "eq(N\\,42)\\,PTS+32000"}, {"a.ts", "eq(N\\,30)\\,PTS+2880000"}};
+    for (const auto& [name, leap] : clips) {
+        SCOPED_TRACE(name);
+        const std::string options =
+            std::string("-c:v libx264 -bsf:v 'setts=pts=if(") + leap + "\\,PTS)'";
+        ASSERT_TRUE(player.open(clip(name, {6, 6, "64x48", options})));
+        audience.begin_anew();
+        ASSERT_TRUE(plays_to_the_end(170));
+        EXPECT_NEAR(player.position(), 6, 1);
+        ASSERT_GT(std::ssize(audience.sights), 150);
+        EXPECT_GT(audience.sights.back().sound_time, 5);
+        const auto longest_still = std::ranges::max(
+            std::views::iota(std::size_t{1}, audience.sights.size()) |
+            std::views::transform([&](std::size_t i) {
+                return audience.sights[i].sound_time - audience.sights[i - 1].sound_time;
+            }));
+        EXPECT_LT(longest_still, 0.2);
+        player.close();
+    }
+}
+
 TEST_F(Player, ADamagedFileFailsToOpenOrComesToAnEnd) {
     const std::string whole = *read_file(clip("a.mp4", {.options = "-movflags faststart"}));
     std::mt19937 random(1);
@@ -276,6 +303,44 @@ TEST_F(Player, AFileOfUnstatedLengthPlaysOnce) {
     EXPECT_TRUE(plays_to_the_end());
     EXPECT_NEAR(player.position(), 1, 0.1);
     EXPECT_EQ(player.failure(), "") << "an end, not a failure";
+}
+
+TEST_F(Player, GivesUpOpeningABodyThatNeverEnds) {
+    // Boxes of noise, which a parser of MP4 files may pass over for ever.
+    std::string garbage(1 << 20, 0);
+    std::ranges::generate(garbage, std::mt19937(1));
+    garbage.replace(0, 8, std::string{0, 0x10, 0, 0, 'f', 'r', 'e', 'e'});
+    std::atomic<bool> slow = true;
+    std::atomic<bool> over = false;
+    const test::WebServer server([&](const httplib::Request& request, httplib::Response& answer) {
+        const_cast<httplib::Request&>(request).ranges.clear();
+        answer.set_chunked_content_provider("video/mp4", [&](auto, auto& sink) {
+            sink.write(garbage.data(), garbage.size());
+            if (slow) {
+                std::ignore = test::wait_until([&] { return over.load(); }, 100ms);
+            }
+            return !over;
+        });
+    });
+    const auto seconds_to_fail = [&](const MediaOpenRequest& request) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(player.open(request));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // At 10 MB/s it runs out of time, and at full speed it reads too much long before.
+    EXPECT_NEAR(
+        seconds_to_fail({.url = server.url("/"), .network_timeout = 1h, .opening_deadline = 1s}), 1,
+        0.5);
+    slow = false;
+    EXPECT_LT(seconds_to_fail({.url = server.url("/"), .network_timeout = 1h}), 20);
+
+    slow = true;
+    player.begin_open({.url = server.url("/"), .network_timeout = 1h});
+    std::this_thread::sleep_for(200ms);
+    const auto start = std::chrono::steady_clock::now();
+    player.close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    over = true;
 }
 
 TEST_F(Player, WaitsForALivePlaylistThatIsGoneWithoutBesiegingTheServer) {

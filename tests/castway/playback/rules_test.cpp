@@ -101,6 +101,26 @@ TEST(FrameQueue, ShowsAFrameAheadOfTheClockOnlyWhenNoneIsDue) {
     EXPECT_THAT(presented, testing::ElementsAre(0.98, 1.01, 1.02));
 }
 
+TEST(FrameQueue, AFrameThatIsNotDueHoldsBackNoneBehindIt) {
+    FrameQueue frames;
+    for (const double pts : {0.0, 40.0, 0.03, 0.06}) {
+        frames.push({.rgba = {1}, .pts = pts});
+    }
+    std::optional<MediaFrame> shown;
+    ASSERT_TRUE(frames.present(0.07, 0.03, shown));
+    EXPECT_EQ(shown->pts, 0.06);
+    EXPECT_FALSE(frames.present(0.07, 0.03, shown));
+
+    for (const double pts : {0.1, 0.5}) {
+        frames.push({.rgba = {1}, .pts = pts});
+    }
+    frames.drop_late(0.7);
+    EXPECT_FALSE(frames.present(0.7, 0.03, shown)) << "late frames behind it are dropped";
+    ASSERT_TRUE(frames.present(40, 0.03, shown));
+    EXPECT_EQ(shown->pts, 40);
+    EXPECT_TRUE(frames.empty());
+}
+
 TEST(FrameQueue, HoldsMoreOfALiveInputButNotMoreThanMemoryAllows) {
     const auto capacity = [](bool is_live, std::size_t frame_bytes) {
         FrameQueue frames;

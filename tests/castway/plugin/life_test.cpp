@@ -1,4 +1,5 @@
 // The plugin's start with what it finds, and its panels' coming and going.
+#include "base/av.hpp"
 #include "castway/artwork/artwork_cache.hpp"
 #include "castway/entry_points.hpp"
 #include "castway/plugin/player_fixture.hpp"
@@ -22,6 +23,15 @@ TEST_F(Life, StoredCredentialsChooseTheProvidersAndStayOutOfTheLog) {
     for (const char* secret : {"k111", "i222", "t333", "s444"}) {
         EXPECT_FALSE(host.log.contains(secret));
     }
+}
+
+TEST_F(Life, FfmpegWritesToTheHostsLogWhileThePluginRuns) {
+    start();
+    av_log(nullptr, AV_LOG_ERROR, "while running\n");
+    EXPECT_TRUE(host.log.contains("castway: FFmpeg: while running"));
+    plugin->exports.plugin_shutdown(plugin);
+    av_log(nullptr, AV_LOG_ERROR, "after the end\n");
+    EXPECT_FALSE(host.log.contains("after the end"));
 }
 
 TEST_F(Life, WithSearchDisabledThereIsNoProviderAndNoSpotify) {
