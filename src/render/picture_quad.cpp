@@ -67,20 +67,11 @@ private:
     GLint row_length_ = 0;
 };
 
-/// Chroma samples sit with the first luma column of their group, and midway down it, as the
-/// common codecs place them.
-glm::vec2 chroma_scale(const Picture& shape) {
-    const Size chroma = plane_size(shape, 1);
-    const auto scale = [](int luma, int shift, int samples) {
-        return static_cast<float>(luma) / static_cast<float>(samples << shift);
-    };
-    return {scale(shape.size.width, shape.chroma_shift_x, chroma.width),
-            scale(shape.size.height, shape.chroma_shift_y, chroma.height)};
-}
-
+/// The chroma planes span the picture, each sample at the middle of its group across, and down at
+/// the lower of its two rows, where FFmpeg's own conversion takes them to be.
 glm::vec2 chroma_offset(const Picture& shape) {
-    const float group = static_cast<float>(1 << shape.chroma_shift_x);
-    return {(0.5F - 0.5F / group) / static_cast<float>(plane_size(shape, 1).width), 0};
+    const float rows = static_cast<float>(1 << shape.chroma_shift_y);
+    return {0, -(0.5F - 0.5F / rows) / static_cast<float>(plane_size(shape, 1).height)};
 }
 
 }  // namespace
@@ -210,7 +201,6 @@ void PictureQuad::set_uniforms(const Picture& shape, Size viewport) {
     check_gl("glUniform1i", "loc=", program_.uniform_location("u_plane0"));
     program_.set_int("u_layout", static_cast<int>(shape.layout));
     program_.set_mat4("u_conversion", yuv_to_rgb(shape.matrix, shape.range, shape.bits));
-    program_.set_vec2("u_chroma_scale", chroma_scale(shape));
     program_.set_vec2("u_chroma_offset", chroma_offset(shape));
 }
 

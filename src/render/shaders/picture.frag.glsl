@@ -8,8 +8,7 @@ uniform sampler2D u_plane2;
 // 0: RGBA; 1: three planes; 2: luma and interleaved differences.
 uniform int u_layout;
 uniform mat4 u_conversion;
-// From the picture's texture coordinates to the chroma planes'.
-uniform vec2 u_chroma_scale;
+// Where the chroma planes' samples sit, against the luma's.
 uniform vec2 u_chroma_offset;
 out vec4 frag_color;
 void main() {
@@ -17,7 +16,7 @@ void main() {
         frag_color = texture(u_plane0, v_uv);
         return;
     }
-    vec2 chroma_uv = v_uv * u_chroma_scale + u_chroma_offset;
+    vec2 chroma_uv = v_uv + u_chroma_offset;
     vec2 chroma = u_layout == 1
         ? vec2(texture(u_plane1, chroma_uv).r, texture(u_plane2, chroma_uv).r)
         : texture(u_plane1, chroma_uv).rg;
