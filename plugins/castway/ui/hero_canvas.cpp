@@ -31,7 +31,7 @@ void HeroCanvas::render_hero(const StreamSession& session, const AudioPresentati
         return;
     }
     if (const MediaFrame* frame = session.current_frame();
-        frame != nullptr && !frame->rgba.empty()) {
+        frame != nullptr && frame->has_picture()) {
         render_surface_.draw_frame(frame, session.frame_serial(), size);
         return;
     }

@@ -107,13 +107,19 @@ TEST_F(Player, DrainsTheResamplerAndTakesCoverArtForNoVideo) {
     EXPECT_NEAR(player.position(), 1, 0.0002);
 }
 
-TEST_F(Player, KeepsTheColoursOfHighDefinitionVideo) {
-    ASSERT_TRUE(player.open(test::run_ffmpeg(
+TEST_F(Player, KeepsTheColoursOfHighDefinitionVideoWhenItConvertsThePictures) {
+    MediaPlayer converting(host.client("castway"), PictureFormat::Rgba);
+    ASSERT_TRUE(converting.open(test::run_ffmpeg(
         dir / "a.mp4",
         "-f lavfi -i color=0x20c040:s=64x48:d=0.1,format=rgb24 -vf scale=out_color_matrix=bt709 "
         "-pix_fmt yuv420p -colorspace bt709")));
-    ASSERT_TRUE(shows(1));
-    EXPECT_NEAR(player.current_frame()->rgba[1], 0xc0, 5);
+    converting.play();
+    ASSERT_TRUE(test::wait_until([&] {
+        host.play(test::TestHost::kFrameTime);
+        converting.update(test::TestHost::kFrameTime);
+        return converting.current_frame() != nullptr;
+    }));
+    EXPECT_NEAR(converting.current_frame()->rgba.at(1), 0xc0, 5);
 }
 
 TEST_F(Player, ShowsThePictureOnAHostWithoutSound) {
