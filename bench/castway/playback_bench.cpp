@@ -167,9 +167,10 @@ void memory_after_plays(benchmark::State& state) {
             .at_most = 150});
 }
 
+// The memory first, while the process has played nothing else.
+BENCHMARK(memory_after_plays)->Iterations(1);
 BENCHMARK_CAPTURE(playback, full_hd, kFullHd, true)->Iterations(1);
 BENCHMARK_CAPTURE(playback, ultra_hd, kUltraHd, false)->Iterations(1);
-BENCHMARK(memory_after_plays)->Iterations(1);
 
 }  // namespace
 }  // namespace tindral::bench

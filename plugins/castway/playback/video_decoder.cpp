@@ -13,7 +13,15 @@ namespace {
 constexpr std::size_t kBlockBytes = 64;
 
 /// The scaler knows the matrices by FFmpeg's numbers, and takes unmarked pictures for standard
-/// definition in limited range unless told otherwise.
+/// definition unless told otherwise.
+int scaler_matrix(AVColorSpace colours, render::Size size) {
+    if (!is_unmarked(colours)) {
+        return colours;
+    }
+    return matrix_of(colours, size) == render::ColourMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+}
+
+/// The scaler takes the range from the pixel format alone unless told.
 void set_source_colours(SwsContext& scaler, AVColorSpace colours, AVColorRange range,
                         render::Size size) {
     int* from = nullptr;
@@ -25,11 +33,7 @@ void set_source_colours(SwsContext& scaler, AVColorSpace colours, AVColorRange r
     int saturation = 0;
     if (sws_getColorspaceDetails(&scaler, &from, &from_range, &to, &to_range, &brightness,
                                  &contrast, &saturation) >= 0) {
-        const int matrix = !is_unmarked(colours) ? colours
-                           : matrix_of(colours, size) == render::ColourMatrix::Bt709
-                               ? SWS_CS_ITU709
-                               : SWS_CS_ITU601;
-        sws_setColorspaceDetails(&scaler, sws_getCoefficients(matrix),
+        sws_setColorspaceDetails(&scaler, sws_getCoefficients(scaler_matrix(colours, size)),
                                  range == AVCOL_RANGE_JPEG ? 1 : from_range, to, to_range,
                                  brightness, contrast, saturation);
     }
