@@ -6,6 +6,7 @@
 
 #include "render/colour_conversion.hpp"
 #include "render/gl_errors.hpp"
+#include "render/texture.hpp"
 
 namespace tindral::render {
 namespace {
@@ -18,10 +19,6 @@ constexpr const char* kFragmentShader =
     ;
 
 constexpr std::array<const char*, 3> kPlaneUniforms{"u_plane0", "u_plane1", "u_plane2"};
-
-struct Vertex {
-    float x, y, u, v;
-};
 
 struct TexelFormat {
     GLint internal;
@@ -107,15 +104,8 @@ void PictureTextures::allocate(const Picture& picture) {
     for (int plane = 0; plane < plane_count(picture.layout); ++plane) {
         const TexelFormat texel = texel_format(picture, plane);
         const Size size = plane_size(picture, plane);
-        GlTexture& texture = textures_.at(plane);
-        texture = GlTexture::create();
-        glBindTexture(GL_TEXTURE_2D, texture.get());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, texel.internal, size.width, size.height, 0, texel.format,
-                     texel.type, nullptr);
+        textures_.at(plane) = make_texture(texel.internal, size.width, size.height, texel.format,
+                                           texel.type, nullptr);
     }
 }
 
@@ -145,18 +135,7 @@ Expected<PictureQuad, RenderError> PictureQuad::create() {
     return PictureQuad(*std::move(program));
 }
 
-PictureQuad::PictureQuad(ShaderProgram program) : program_(std::move(program)) {
-    glBindVertexArray(vao());
-    glBindBuffer(GL_ARRAY_BUFFER, vbo());
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(1);
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): OpenGL takes the offset as a pointer
-    const auto* uv_offset = reinterpret_cast<const void*>(offsetof(Vertex, u));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), uv_offset);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
+PictureQuad::PictureQuad(ShaderProgram program) : program_(std::move(program)) {}
 
 void PictureQuad::draw(const PictureTextures& textures, const Rect& target, Size viewport) {
     discard_gl_errors();
@@ -167,25 +146,11 @@ void PictureQuad::draw(const PictureTextures& textures, const Rect& target, Size
         glBindTexture(GL_TEXTURE_2D, names.at(plane));
         check_gl("glBindTexture", "", names.at(plane));
     }
-    glBindVertexArray(vao());
-    check_gl("glBindVertexArray", "", vao());
-
-    const auto corner = [&](float right, float down) {
-        return Vertex{target.x + right * target.width, target.y + down * target.height, right,
-                      down};
-    };
-    const std::array<Vertex, 4> strip{corner(0, 0), corner(1, 0), corner(0, 1), corner(1, 1)};
-    glBindBuffer(GL_ARRAY_BUFFER, vbo());
-    glBufferData(GL_ARRAY_BUFFER, sizeof(strip), strip.data(), GL_STREAM_DRAW);
-    check_gl("glBufferData", "vbo=", vbo());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, strip.size());
-    check_gl("glDrawArrays");
-
+    vertices_.draw(QuadVertices::corners(target));
     for (std::size_t plane = names.size(); plane-- > 0;) {
         glActiveTexture(GL_TEXTURE0 + plane);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    glBindVertexArray(0);
     glUseProgram(0);
 }
 
@@ -206,8 +171,7 @@ void PictureQuad::set_uniforms(const Picture& shape, Size viewport) {
 
 void PictureQuad::abandon() {
     program_.abandon();
-    vao_.release();
-    vbo_.release();
+    vertices_.abandon();
 }
 
 }  // namespace tindral::render

@@ -5,6 +5,7 @@
 
 #include "render/geometry.hpp"
 #include "render/picture.hpp"
+#include "render/quad_vertices.hpp"
 #include "render/shader.hpp"
 
 namespace tindral::render {
@@ -43,8 +44,8 @@ public:
     void abandon();
 
     GLuint program() const { return program_.id(); }
-    GLuint vao() const { return vao_.get(); }
-    GLuint vbo() const { return vbo_.get(); }
+    GLuint vao() const { return vertices_.vao(); }
+    GLuint vbo() const { return vertices_.vbo(); }
 
 private:
     explicit PictureQuad(ShaderProgram program);
@@ -52,8 +53,7 @@ private:
     void set_uniforms(const Picture& shape, Size viewport);
 
     ShaderProgram program_;
-    GlVertexArray vao_ = GlVertexArray::create();
-    GlBuffer vbo_ = GlBuffer::create();
+    QuadVertices vertices_;
 };
 
 }  // namespace tindral::render
