@@ -26,4 +26,8 @@ void Host::log_error(std::string_view message) const {
     host_log_error(plugin_id_, std::string(cut_utf8(message, log_limit_)));
 }
 
+void Host::log_debug(std::string_view message) const {
+    host_log_debug(plugin_id_, std::string(cut_utf8(message, log_limit_)));
+}
+
 }  // namespace tindral::sdk

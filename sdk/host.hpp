@@ -40,6 +40,7 @@ public:
     void log_info(std::string_view message) const;
     void log_warn(std::string_view message) const;
     void log_error(std::string_view message) const;
+    void log_debug(std::string_view message) const;
 
 #define TINDRAL_HOST_OPERATION(name, result)                                                 \
     template <class... Args>                                                                 \

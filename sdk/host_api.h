@@ -38,6 +38,9 @@ struct TindralHostApi {
     void (*host_log_info)(TindralHost* host, const char* source, const char* message);
     void (*host_log_warn)(TindralHost* host, const char* source, const char* message);
     void (*host_log_error)(TindralHost* host, const char* source, const char* message);
+    /* A line for whoever looks into a fault, such as one for each message or chunk. The host keeps
+     * these only when TINDRAL_LOG_DEBUG is set in its environment. */
+    void (*host_log_debug)(TindralHost* host, const char* source, const char* message);
     /* Shows a passing notice. `level` is "info", "warn" or "error". A `duration` below 100 counts
      * seconds, any other milliseconds. `reserved` is 0. */
     void (*notify)(TindralHost* host, const char* title, const char* message, const char* level,
@@ -343,6 +346,12 @@ struct TindralHostApi {
      * [{"name":NAME,"type":"float","value":NUMBER},...]. Null for an unknown effect. */
     const char* (*fx_get_params_json)(TindralHost* host, uint32_t effect);
     void (*fx_set_param)(TindralHost* host, uint32_t effect, const char* name, float value);
+
+    /* ---- Secrets, continued [any thread] --------------------------------------------------- */
+
+    /* Non-zero when what the vault keeps outlives this run of the host; 0 for a vault that lives
+     * in memory only, as on a desktop without a keyring. */
+    int (*vault_is_persistent)(TindralHost* host);
 };
 
 #ifdef __cplusplus

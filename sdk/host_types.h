@@ -169,6 +169,10 @@ enum TindralEffectLayer {
 
 enum { TINDRAL_FX_MAX_PASSES = 4 };
 
+/* Raised when the host has detached an effect from every pane because it took too long to draw;
+ * the payload is the effect's id in decimal. */
+#define TINDRAL_EVENT_EFFECT_SWITCHED_OFF "fx.switched_off"
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,6 +3,8 @@
 #include <numeric>
 
 #include "bench/support/report.hpp"
+#include "host/desktop/theme.hpp"
+#include "host/desktop/widget_view.hpp"
 #include "parley/net/chat_session.hpp"
 #include "parley/protocol/beacon.hpp"
 #include "parley/support/chat_user.hpp"
@@ -26,12 +28,25 @@ double percentile(std::vector<double> samples, double share) {
     return samples[static_cast<std::size_t>(share * static_cast<double>(samples.size() - 1))];
 }
 
-/// Announces itself and answers, but dials nobody.
+/// Announces itself and answers, but dials nobody. It speaks when it is told to.
 struct QuietPeer : TestIdentity {
     explicit QuietPeer(int number) : frames(number) {
         config = {.username = "peer " + std::to_string(number), .node_id = id()};
         sessions.set_identity(&identity, client);
+        sessions.set_callbacks(
+            {.on_established = [this](const RemoteDevice& peer) { user = peer.node_id; }});
         sessions.init(0);
+    }
+
+    /// To the user that dialled it.
+    bool send(FrameType type, const std::string& payload) {
+        return sessions.send_frame(user, type, payload);
+    }
+    bool post(MessageId id, const std::string& text) {
+        return send(FrameType::chat_post,
+                    encode_chat_post({.msg_id = id,
+                                      .parts = {TextPart{text}},
+                                      .ts = static_cast<std::uint64_t>(frames)}));
     }
 
     void tick() {
@@ -45,7 +60,17 @@ struct QuietPeer : TestIdentity {
     int frames;
     ChatRuntimeConfig config;
     ChatSessionManager sessions;
+    NodeId user{};
 };
+
+/// What the host would take for the frame: its work, but no less than the display's interval.
+double shown_ms(double work_ms) {
+    return std::max(work_ms, 1000 * kFrame.count());
+}
+
+double mean(const std::vector<double>& samples) {
+    return std::reduce(samples.begin(), samples.end()) / static_cast<double>(samples.size());
+}
 
 void idle_frame(benchmark::State& state) {
     ChatUser user("Ann");
@@ -90,8 +115,189 @@ void idle_frame(benchmark::State& state) {
 }
 BENCHMARK(idle_frame)->Iterations(3600);
 
+/// The user, with `count` trusted peers that are all connected.
+struct Meeting {
+    explicit Meeting(std::size_t count) {
+        while (peers.size() < count) {
+            peers.emplace_back(peers.size());
+        }
+        for (int frame = 0; frame < 2 * kFramesPerBeacon; ++frame) {
+            frame_ms();
+        }
+        for (const QuietPeer& peer : peers) {
+            user.decide(peer.config.username, "Trust");
+        }
+    }
+
+    bool all_connected() const {
+        return std::ranges::all_of(peers, [](const QuietPeer& peer) {
+            return peer.sessions.connected_count() == 1 && peer.user != NodeId::None;
+        });
+    }
+
+    /// One frame of everyone; returns how long the user's took.
+    double frame_ms() {
+        std::ranges::for_each(peers, &QuietPeer::tick);
+        return ms_of([&] { user.app->on_frame(kFrame); });
+    }
+
+    std::vector<double> idle_frames_ms(int count) {
+        std::vector<double> times;
+        for (int frame = 0; frame < count; ++frame) {
+            times.push_back(frame_ms());
+        }
+        return times;
+    }
+
+    ChatUser user{"Ann"};
+    std::list<QuietPeer> peers;
+};
+
+void offer_cancel_cycles(benchmark::State& state) {
+    constexpr int kCycles = 10'000;
+    constexpr int kCyclesPerFrame = 50;
+    constexpr int kIdleFrames = 600;
+    std::vector<double> fresh;
+    std::vector<double> after;
+    while (state.KeepRunning()) {
+        Meeting meeting(kPeers);
+        if (!meeting.all_connected()) {
+            return state.SkipWithError("not every peer was connected");
+        }
+        fresh = meeting.idle_frames_ms(kIdleFrames);
+
+        QuietPeer& peer = meeting.peers.front();
+        const auto message = random_id<MessageId>();
+        peer.post(message, "files follow");
+        for (int cycle = 1; cycle <= kCycles; ++cycle) {
+            const BlobId blob{static_cast<std::uint64_t>(cycle)};
+            peer.send(
+                FrameType::blob_offer,
+                encode_blob_offer(
+                    {.msg_id = message, .blob_id = blob, .filename = "f.txt", .byte_size = 1}));
+            peer.send(FrameType::blob_cancel, encode_blob_cancel({blob, "changed my mind"}));
+            if (cycle % kCyclesPerFrame == 0) {
+                meeting.frame_ms();
+            }
+        }
+        meeting.idle_frames_ms(kIdleFrames);
+        after = meeting.idle_frames_ms(kIdleFrames);
+        if (!meeting.all_connected()) {
+            return state.SkipWithError("a peer was dropped");
+        }
+    }
+    // Medians: these frames take a few hundredths of a millisecond, and the machine's noise more.
+    bench::report({.name = "parley: idle frame after 10,000 offers and cancels, median",
+                   .value = percentile(after, 0.5),
+                   .unit = "ms",
+                   .baseline = percentile(fresh, 0.5),
+                   .at_most = 1.2});
+    bench::report({.name = "parley: that frame among 32 peers, mean",
+                   .value = mean(after),
+                   .unit = "ms",
+                   .at_most = 1});
+}
+BENCHMARK(offer_cancel_cycles)->Iterations(1);
+
+/// Counts what the user's history holds from a peer.
+std::int64_t stored_from(const ChatUser& user, const QuietPeer& peer) {
+    const test::ScopedEnv home("HOME", user.home.path());
+    sql::Database database;
+    std::int64_t count = -1;
+    database.open(default_db_path(NodeId::None));
+    database.prepared("SELECT COUNT(*) FROM messages WHERE sender_node_id = ?1")
+        .bind(peer.id())
+        .read_row(count);
+    return count;
+}
+
+void flood(benchmark::State& state) {
+    constexpr int kFloodFrames = 300;
+    constexpr int kPostsPerFrame = 110;  // 6,600 a second
+    constexpr int kSecondPostAt = kFloodFrames / 2;
+    constexpr double kGiveUpAfterMs = 60'000;
+    const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+
+    std::vector<double> flood_ms;
+    std::optional<double> second_post_ms;
+    double catching_up_ms = 0;
+    int sent = 0;
+    while (state.KeepRunning()) {
+        Meeting meeting(2);
+        if (!meeting.all_connected()) {
+            return state.SkipWithError("the peers were not connected");
+        }
+        QuietPeer& flooder = meeting.peers.front();
+        QuietPeer& friend_peer = meeting.peers.back();
+        meeting.user.select(flooder.config.username);
+
+        // In the time of a host that shows every frame.
+        std::optional<double> since_second_post;
+        const auto frame = [&] {
+            const double ms = meeting.frame_ms();
+            if (since_second_post && !second_post_ms) {
+                *since_second_post += shown_ms(ms);
+                if (meeting.user.row(friend_peer.config.username).detail == "are you there?") {
+                    second_post_ms = since_second_post;
+                }
+            }
+            return ms;
+        };
+        std::string last_text;
+        for (int at = 0; at < kFloodFrames; ++at) {
+            for (int post = 0; post < kPostsPerFrame; ++post) {
+                const std::string text = "flood " + std::to_string(sent);
+                if (flooder.post(random_id<MessageId>(), text)) {
+                    last_text = text;
+                    ++sent;
+                }
+            }
+            if (at == kSecondPostAt) {
+                friend_peer.post(random_id<MessageId>(), "are you there?");
+                since_second_post = 0;
+            }
+            flood_ms.push_back(frame());
+        }
+        for (int at = 0; catching_up_ms < kGiveUpAfterMs; ++at) {
+            catching_up_ms += shown_ms(frame());
+            if (at % 10 == 0 && stored_from(meeting.user, flooder) == sent &&
+                meeting.user.shows(last_text)) {
+                break;
+            }
+        }
+        const std::vector<const host::Node*> shown = meeting.user.host->user.shown();
+        if (std::ranges::count(shown, last_text, &host::Node::text) != 1 ||
+            stored_from(meeting.user, flooder) != sent) {
+            return state.SkipWithError("the flood was not stored and shown once");
+        }
+        if (!second_post_ms) {
+            return state.SkipWithError("the other peer's post was never shown");
+        }
+    }
+    fprintf(stderr, "FLOOD mean %.2f p50 %.2f p90 %.2f p95 %.2f p99 %.2f max %.2f\n",
+            mean(flood_ms), percentile(flood_ms, .5), percentile(flood_ms, .9),
+            percentile(flood_ms, .95), percentile(flood_ms, .99), std::ranges::max(flood_ms));
+    bench::report({"parley: posts in the flood", 1.0 * sent, "posts"});
+    bench::report({.name = "parley: frame under a flood from one peer, mean",
+                   .value = mean(flood_ms),
+                   .unit = "ms",
+                   .at_most = 20});
+    bench::report({"parley: that frame, 90th percentile", percentile(flood_ms, 0.9), "ms"});
+    bench::report({"parley: that frame, longest", std::ranges::max(flood_ms), "ms"});
+    bench::report({.name = "parley: another peer's post shown after",
+                   .value = *second_post_ms,
+                   .unit = "ms",
+                   .at_most = 100});
+    bench::report({.name = "parley: the flood stored and shown after",
+                   .value = catching_up_ms / 1000,
+                   .unit = "s",
+                   .at_most = 5});
+}
+BENCHMARK(flood)->Iterations(1);
+
 /// Fills the history with two conversations, "1" and "2", whose messages alternate.
-void store_messages(ChatUser& user, std::uint64_t count) {
+void store_messages(ChatUser& user, std::uint64_t count,
+                    const std::string& text = "A message of ordinary length") {
     const test::ScopedEnv home("HOME", user.home.path());
     ChatStore store;
     store.open(default_db_path(NodeId::None));
@@ -103,7 +309,7 @@ void store_messages(ChatUser& user, std::uint64_t count) {
                             .conversation = conversation,
                             .sender_name = "Bob",
                             .timestamp_ms = 1 + number,
-                            .parts = {TextPart{"A message of ordinary length"}}});
+                            .parts = {TextPart{text}}});
     }
     transaction.commit();
 }
@@ -130,6 +336,77 @@ void select_conversation(benchmark::State& state) {
                    .at_most = 2});
 }
 BENCHMARK(select_conversation)->Iterations(25);
+
+/// The longest text that a post can carry, in words that wrap.
+std::string text_at_size_limit() {
+    std::string text;
+    for (int word = 0; text.size() < 65'400; ++word) {
+        text += "word" + std::to_string(word % 1000) + " ";
+    }
+    return text;
+}
+
+/// Draws the chat panel as the desktop host does, without putting it on a screen.
+class DrawnPanel {
+public:
+    explicit DrawnPanel(ChatUser& user) : user_(user), view_(*user.host) {}
+
+    /// One whole frame: the application's and the drawing of its panel.
+    void frame() {
+        user_.frame();
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin(user_.name.c_str(), nullptr, ImGuiWindowFlags_NoDecoration);
+        view_.begin_frame();
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        for (const auto& [id, window] : user_.host->widgets.windows()) {
+            view_.draw(window, {0, 0, size.x, size.y});
+        }
+        view_.end_frame();
+        ImGui::End();
+        ImGui::Render();
+    }
+
+private:
+    ChatUser& user_;
+    host::WidgetView view_;
+};
+
+void long_posts(benchmark::State& state) {
+    ImGui::CreateContext();
+    host::theme::install();
+    ImGui::GetIO().Fonts->Build();
+    ImGui::GetIO().DisplaySize = {1280, 800};
+    ImGui::GetIO().DeltaTime = kFrame.count();
+    {
+        const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+        ChatUser short_user("Ann", make_null_transport);
+        ChatUser long_user("Ann", make_null_transport);
+        const std::uint64_t both_conversations = 2 * ChatState::kMaxTranscriptRows;
+        short_user.restart([&] { store_messages(short_user, both_conversations); });
+        long_user.restart(
+            [&] { store_messages(long_user, both_conversations, text_at_size_limit()); });
+        DrawnPanel short_panel(short_user);
+        DrawnPanel long_panel(long_user);
+        short_user.select("1");
+        long_user.select("1");
+
+        std::vector<double> short_ms;
+        std::vector<double> long_ms;
+        while (state.KeepRunning()) {
+            short_ms.push_back(ms_of([&] { short_panel.frame(); }));
+            long_ms.push_back(ms_of([&] { long_panel.frame(); }));
+        }
+        bench::report({.name = "parley: frame with 512 posts at the size limit",
+                       .value = percentile(long_ms, 0.5),
+                       .unit = "ms",
+                       .baseline = percentile(short_ms, 0.5),
+                       .at_most = 1.5});
+    }
+    ImGui::DestroyContext();
+}
+BENCHMARK(long_posts)->Iterations(120);
 
 }  // namespace
 }  // namespace tindral::plugin::parley

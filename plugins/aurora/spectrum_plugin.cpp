@@ -46,6 +46,10 @@ bool SpectrumPluginState::start() {
 }
 
 void SpectrumPluginState::on_frame(double dt) {
+    // The bars move in every frame, and once hidden they leave an empty surface.
+    if (controller_.panel() >= 0) {
+        host_.ui_request_redraw(controller_.panel());
+    }
     if (!model_.visible) {
         return;
     }

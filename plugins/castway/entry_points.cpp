@@ -75,6 +75,7 @@ void plugin_restore_state(TindralHost* /*host*/, int pane, const char* text) {
     if (PanelInstance* panel = find_panel(pane); panel != nullptr && text != nullptr) {
         PlayerServices& services = g_plugin->services();
         restore_pane_state(text, panel->session, panel->search, services.queue);
+        panel->controller.settle_stream_volume();
         ++services.queue_revision;
     }
 }

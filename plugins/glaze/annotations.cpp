@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kParamMarker = "@param";
 constexpr const char* kBlanks = " \t";
+constexpr std::string_view kDefaultKey = "default=";
 constexpr float kStepsWhenNotGiven = 20;
 
 struct NamedLayer {
@@ -53,6 +54,34 @@ ParamHint read_range(const char* numbers) {
     return {*min, *max, take_number(numbers).value_or((*max - *min) / kStepsWhenNotGiven)};
 }
 
+/// False when the range was in order and had a step above zero.
+bool mend(ParamHint& hint) {
+    const ParamHint given = hint;
+    if (hint.min > hint.max) {
+        std::swap(hint.min, hint.max);
+    }
+    if (!(hint.step > 0) || !std::isfinite(hint.step)) {
+        const float step = (hint.max - hint.min) / kStepsWhenNotGiven;
+        hint.step = step > 0 && std::isfinite(step) ? step : ParamHint{}.step;
+    }
+    return hint != given;
+}
+
+/// Reads "uniform float NAME" and moves behind it; stays where it is when that is not there.
+std::optional<std::string_view> take_float_uniform(std::string_view& text) {
+    std::string_view rest = text;
+    for (const std::string_view word : {"uniform", "float"}) {
+        if (!rest.starts_with(word) || rest.size() == word.size() ||
+            std::strchr(" \t\r\n", rest[word.size()]) == nullptr) {
+            return std::nullopt;
+        }
+        rest = tindral::sdk::trim(rest.substr(word.size()), " \t\r\n");
+    }
+    const std::size_t end = std::min(rest.find_first_of(" \t\r\n;,=["), rest.size());
+    text = rest.substr(end);
+    return rest.substr(0, end);
+}
+
 }  // namespace
 
 EffectLayer parse_layer_annotation(std::string_view text) {
@@ -70,16 +99,47 @@ const char* layer_name(EffectLayer layer) {
     return found != std::end(kLayers) ? found->name : "unknown";
 }
 
-ParamHints parse_user_hints(const std::string& text) {
+ParamHints parse_user_hints(const std::string& text, std::set<std::string>* mended) {
     ParamHints hints;
     for (std::size_t place = 0; (place = text.find(kParamMarker, place)) != std::string::npos;) {
         const char* name = text.c_str() + place + kParamMarker.size();
         name += std::strspn(name, kBlanks);
         const char* name_end = name + std::strcspn(name, " \t\r\n");
-        hints[std::string(name, name_end)] = read_range(name_end);
+        ParamHint& hint = hints[std::string(name, name_end)] = read_range(name_end);
+        if (mend(hint) && mended != nullptr) {
+            mended->emplace(name, name_end);
+        }
         place = name_end - text.c_str();
     }
     return hints;
+}
+
+std::map<std::string, float> parse_defaults(const std::string& text) {
+    std::map<std::string, float> defaults;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::string_view rest = tindral::sdk::trim(line, kBlanks);
+        const std::optional<std::string_view> name = take_float_uniform(rest);
+        const std::size_t key = rest.find(kDefaultKey);
+        if (name && key != std::string_view::npos) {
+            const char* number = rest.data() + key + kDefaultKey.size();
+            if (const std::optional<float> value = take_number(number)) {
+                defaults[std::string(*name)] = *value;
+            }
+        }
+    }
+    return defaults;
+}
+
+std::size_t count_params(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t place = 0; (place = text.find("uniform", place)) != std::string_view::npos;) {
+        std::string_view rest = text.substr(place);
+        const std::optional<std::string_view> name = take_float_uniform(rest);
+        count += name && *name != "u_time" ? 1 : 0;
+        place = text.size() - rest.size() + (name ? 0 : 1);
+    }
+    return count;
 }
 
 ParamHints parse_builtin_hints(std::span<const char* const> sources) {

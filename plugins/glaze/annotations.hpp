@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,8 +27,16 @@ struct ParamHint {
 /// By the name of the uniform.
 using ParamHints = std::map<std::string, ParamHint>;
 
-/// The form for users' files, anywhere in the text: `@param NAME MIN MAX [STEP]`.
-ParamHints parse_user_hints(const std::string& text);
+/// The form for users' files, anywhere in the text: `@param NAME MIN MAX [STEP]`. Each range comes
+/// out in order and with a step above zero; `mended` learns the names of those that needed it.
+ParamHints parse_user_hints(const std::string& text, std::set<std::string>* mended = nullptr);
+
+/// The starting values that the host reads, by the name of the uniform:
+/// `uniform float NAME; // ... default=NUMBER`.
+std::map<std::string, float> parse_defaults(const std::string& text);
+
+/// How many float uniforms the text declares, not counting the host's own u_time.
+std::size_t count_params(std::string_view text);
 
 /// The form for built-in effects: `uniform float NAME; // @param min=MIN max=MAX step=STEP`.
 ParamHints parse_builtin_hints(std::span<const char* const> sources);

@@ -21,8 +21,9 @@ struct EffectEntry {
     std::uint32_t effect_id = 0;
     std::string name;
     EffectLayer layer = EffectLayer::Composite;
-    std::string path{};      ///< of the user's file
-    std::int64_t mtime = 0;  ///< of the version of that file that was last handed to the host
+    std::string path{};       ///< of the user's file
+    std::int64_t mtime = 0;   ///< of the version of that file that was last handed to the host
+    bool too_costly = false;  ///< the host switched it off; it stays off until its file changes
 
     bool builtin() const { return path.empty(); }
 };

@@ -1,9 +1,11 @@
 #include "glaze/glaze_state.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "glaze/notices.hpp"
 #include "glaze/shader_library.hpp"
+#include "sdk/callback.hpp"
 
 namespace glaze {
 
@@ -11,9 +13,12 @@ GlazeState::GlazeState(sdk::Host host, std::string shader_dir)
     : host_(host), folder_(host, std::move(shader_dir), effects_, panes_) {
     create_builtins();
     folder_.start();
+    host_.subscribe_event(TINDRAL_EVENT_EFFECT_SWITCHED_OFF,
+                          sdk::method<&GlazeState::on_switched_off>, this);
 }
 
 GlazeState::~GlazeState() {
+    host_.unsubscribe_event(TINDRAL_EVENT_EFFECT_SWITCHED_OFF, this);
     params_window_.close();
     panes_.detach_all();
     for (const EffectEntry& effect : effects_) {
@@ -27,6 +32,12 @@ void GlazeState::toggle() {
         host_.log_warn("toggle: no focused pane");
     } else if (panes_.detach(pane)) {
         notify_info(host_, sdk::format("Effect OFF on pane %d", pane));
+    } else if (const EffectEntry& effect = effects_[current_]; effect.too_costly) {
+        notify_error(host_, sdk::format(effect.builtin()
+                                            ? "'%s' is too slow to draw here"
+                                            : "'%s' is too slow to draw; it stays off until its "
+                                              "file changes",
+                                        effect.name.c_str()));
     } else {
         panes_.attach(pane, effects_[current_]);
         notify_info(host_, effects_[current_].name);
@@ -45,8 +56,13 @@ void GlazeState::action_params() {
     params_window_.toggle(shown != effects_.end() ? *shown : effects_[current_]);
 }
 
-void GlazeState::make_current(std::size_t index) {
-    current_ = index % effects_.size();
+void GlazeState::step(std::size_t distance) {
+    for (std::size_t tries = 0; tries < effects_.size(); ++tries) {
+        current_ = (current_ + distance) % effects_.size();
+        if (!effects_[current_].too_costly) {
+            break;
+        }
+    }
     const EffectEntry& effect = effects_[current_];
     if (const int pane = host_.pane_get_focused(); panes_.effect_on(pane) != 0) {
         panes_.attach(pane, effect);
@@ -75,6 +91,16 @@ void GlazeState::create_builtins() {
         if (!add_builtin(id, chain.name, chain.layer)) {
             report(sdk::format("multi-pass '%s'", chain.name));
         }
+    }
+}
+
+// The host has already taken it off every pane.
+void GlazeState::on_switched_off(const char* /*event*/, const char* payload) {
+    const auto id = static_cast<std::uint32_t>(std::strtoul(sdk::or_empty(payload), nullptr, 10));
+    const auto found = std::ranges::find(effects_, id, &EffectEntry::effect_id);
+    if (id != 0 && found != effects_.end()) {
+        found->too_costly = true;
+        panes_.forget(id);
     }
 }
 

@@ -14,6 +14,8 @@ class GlazeState {
 public:
     /// Creates the built-in effects and then the user's, leaving out those that do not compile.
     GlazeState(tindral::sdk::Host host, std::string shader_dir);
+    GlazeState(const GlazeState&) = delete;
+    GlazeState& operator=(const GlazeState&) = delete;
     ~GlazeState();
 
     /// The actions need at least one.
@@ -23,15 +25,17 @@ public:
 
     // The actions, which work on the focused pane.
     void toggle();
-    void action_next() { make_current(current_ + 1); }
-    void action_prev() { make_current(current_ + effects_.size() - 1); }
+    void action_next() { step(1); }
+    void action_prev() { step(effects_.size() - 1); }
     void action_off();
     void action_params();
 
 private:
     void create_builtins();
     bool add_builtin(std::uint32_t effect_id, const char* name, EffectLayer layer);
-    void make_current(std::size_t index);
+    /// Moves the current effect by `distance`, past those that the host has switched off.
+    void step(std::size_t distance);
+    void on_switched_off(const char* event, const char* payload);
 
     tindral::sdk::Host host_;
     std::vector<EffectEntry> effects_;  ///< only ever grows

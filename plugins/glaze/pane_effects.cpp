@@ -31,6 +31,10 @@ void PaneEffects::detach_all() {
     }
 }
 
+void PaneEffects::forget(std::uint32_t effect_id) {
+    std::erase_if(panes_, [&](const auto& entry) { return entry.second.effect_id == effect_id; });
+}
+
 void PaneEffects::follow_layer(const EffectEntry& effect) {
     for (const auto& [pane, shown] : panes_) {
         if (shown.effect_id == effect.effect_id && shown.layer != effect.layer) {

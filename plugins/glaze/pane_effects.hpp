@@ -20,6 +20,8 @@ public:
     /// False when the pane had no effect.
     bool detach(int pane);
     void detach_all();
+    /// For an effect that the host has taken off by itself.
+    void forget(std::uint32_t effect_id);
 
     /// Moves the effect to the layer that it now names, on every pane that shows it.
     void follow_layer(const EffectEntry& effect);

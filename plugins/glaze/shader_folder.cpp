@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "base/files.hpp"
@@ -81,35 +82,64 @@ void ShaderFolder::scan_shader_dir() {
     }
     std::array<TindralDirEntry, kMostEntries> entries{};
     const int count = host_.fs_list_dir(shader_dir_, entries.data(), kMostEntries);
+    std::set<std::string> listed;
     for (const TindralDirEntry& entry :
          std::span(entries).first(std::clamp(count, 0, kMostEntries))) {
         const std::string_view name = effect_name(entry);
         const std::string path = shader_dir_ + "/" + entry.name;
         if (!name.empty() && std::ranges::count(effects_, path, &EffectEntry::path) == 0) {
             load(name, path);
+            listed.insert(path);
         }
     }
+    // Only failures of the files that are still there are remembered.
+    std::erase_if(failures_, [&](const auto& failure) { return !listed.contains(failure.first); });
 }
 
-// A file that fails gets no entry, so every scan tries it again.
+// A file that fails gets no entry, so every scan looks at it again. Its text is read again in case
+// it can be read now, but one that was read and refused is only tried again once it has changed.
 void ShaderFolder::load(std::string_view name, const std::string& path) {
     // The time is taken before the text, so that a save in between is seen as a change.
-    const std::int64_t mtime = stat_file(host_, path).value_or(TindralFileStat{}).mtime;
-    const std::string text = read_file(host_, path);
-    if (text.empty()) {
-        host_.log_warn("Failed to read shader: " + path);
+    const TindralFileStat stat = stat_file(host_, path).value_or(TindralFileStat{});
+    const auto version = [&](bool unreadable) {
+        return Failure{stat.size, stat.mtime, unreadable};
+    };
+    const auto known = failures_.find(path);
+    if (known != failures_.end() && known->second == version(/*unreadable=*/false)) {
         return;
     }
-    EffectEntry effect{0, std::string(name), parse_layer_annotation(text), path, mtime};
+    // Remembers the failure; true when this one of this version has been told of already.
+    const auto told = [&](bool unreadable) {
+        const bool same = known != failures_.end() && known->second == version(unreadable);
+        failures_[path] = version(unreadable);
+        return same;
+    };
+
+    const std::string text = read_file(host_, path);
+    if (text.empty()) {
+        if (!told(/*unreadable=*/true)) {
+            host_.log_warn("Failed to read shader: " + path);
+        }
+        return;
+    }
+    EffectEntry effect{0, std::string(name), parse_layer_annotation(text), path, stat.mtime};
+    if (const std::string refused = refusal(effect, text); !refused.empty()) {
+        told(/*unreadable=*/false);
+        host_.log_error(refused);
+        return;
+    }
     const char* source = text.c_str();
     effect.effect_id = host_.fx_create_effect(effect.name, 1, &source, nullptr);
     if (effect.effect_id == 0) {
+        told(/*unreadable=*/false);
         host_.log_error(sdk::format("Compile error in '%s': %s", effect.name.c_str(),
                                     last_error(host_, 0, "unknown")));
         return;
     }
+    failures_.erase(path);
     host_.log_info(sdk::format("Loaded external shader '%s' => eid=%u layer=%s",
                                effect.name.c_str(), effect.effect_id, layer_name(effect.layer)));
+    mend_params(effect, text);
     effects_.push_back(std::move(effect));
 }
 
@@ -125,6 +155,11 @@ void ShaderFolder::reload_if_changed(EffectEntry& effect) {
     }
     effect.mtime = stat->mtime;
 
+    if (const std::string refused = refusal(effect, text); !refused.empty()) {
+        notify_error(host_, refused);
+        host_.log_error(refused);
+        return;
+    }
     if (host_.fx_reload_effect(effect.effect_id, /*pass=*/0, text) == 0) {
         const std::string message = sdk::format("Reload failed: %s\n%s", effect.name.c_str(),
                                                 last_error(host_, effect.effect_id));
@@ -133,10 +168,44 @@ void ShaderFolder::reload_if_changed(EffectEntry& effect) {
         return;
     }
     effect.layer = parse_layer_annotation(text);
+    effect.too_costly = false;
     panes_.follow_layer(effect);
     const std::string message = "Reloaded: " + effect.name;
     notify_info(host_, message, kMediumText);
     host_.log_info(message);
+    mend_params(effect, text);
+}
+
+std::string ShaderFolder::refusal(const EffectEntry& effect, const std::string& text) {
+    const std::size_t params = count_params(text);
+    if (params <= kMostParams) {
+        return {};
+    }
+    return sdk::format("Refused '%s': it declares %zu parameters, more than %zu",
+                       effect.name.c_str(), params, kMostParams);
+}
+
+// The sliders take the mended ranges from the file each time they open.
+void ShaderFolder::mend_params(const EffectEntry& effect, const std::string& text) {
+    std::set<std::string> mended;
+    const ParamHints hints = parse_user_hints(text, &mended);
+    for (const auto& [name, initial] : parse_defaults(text)) {
+        const auto hint = hints.find(name);
+        if (hint != hints.end() && (initial < hint->second.min || initial > hint->second.max)) {
+            host_.fx_set_param(effect.effect_id, name,
+                               std::clamp(initial, hint->second.min, hint->second.max));
+            mended.insert(name);
+        }
+    }
+    if (!mended.empty()) {
+        std::string names;
+        for (const std::string& name : mended) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        host_.log_warn(sdk::cut_utf8(
+            sdk::format("Mended the parameters of '%s': %s", effect.name.c_str(), names.c_str()),
+            kLongText));
+    }
 }
 
 }  // namespace glaze

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ std::string choose_shader_dir(const char* config);
 
 /// The file's first MiB; empty on any failure.
 std::string read_file(const tindral::sdk::Host& host, const std::string& path);
+
+/// More than this many parameters make every frame and the sliders slow.
+inline constexpr std::size_t kMostParams = 64;
 
 /// Makes an effect of each .glsl file in the user's folder, and keeps it in step with the file. An
 /// effect outlives its file.
@@ -28,15 +32,28 @@ public:
     void on_frame(double dt);
 
 private:
+    /// Files change between looks; a file that failed is told of again only once it has.
+    struct Failure {
+        std::uint64_t size = 0;
+        std::int64_t mtime = 0;
+        bool unreadable = false;
+
+        bool operator==(const Failure&) const = default;
+    };
+
     void scan_shader_dir();
     void load(std::string_view name, const std::string& path);
     void reload_if_changed(EffectEntry& effect);
+    /// Why the text cannot be an effect; empty when it can.
+    static std::string refusal(const EffectEntry& effect, const std::string& text);
+    void mend_params(const EffectEntry& effect, const std::string& text);
 
     tindral::sdk::Host host_;
     std::string shader_dir_;
     std::vector<EffectEntry>& effects_;
     PaneEffects& panes_;
-    double reload_accum_ = 0;  ///< seconds since the last look
+    double reload_accum_ = 0;                  ///< seconds since the last look
+    std::map<std::string, Failure> failures_;  ///< by path, the last that was told of
 };
 
 }  // namespace glaze

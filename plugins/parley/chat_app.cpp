@@ -4,6 +4,7 @@
 
 #include "parley/chat_config.hpp"
 #include "parley/pane_state.hpp"
+#include "parley/storage/paths.hpp"
 #include "sdk/callback.hpp"
 #include "sdk/text.hpp"
 
@@ -13,6 +14,7 @@ namespace {
 using sdk::method;
 
 constexpr const char* kThemeChanged = "theme.changed";
+constexpr const char* kInMemory = ":memory:";
 
 /// For a device without an identity; the same for the life of the process.
 NodeId fallback_node_id() {
@@ -30,6 +32,11 @@ void ChatApp::init() {
     init_identity();
     register_actions();
     open_stores();
+    // A history that cannot be read may hold the device: its record stays.
+    trust_.set_history([this](NodeId node) {
+        const auto messages = store_.load_messages(conversation_with(node), 1);
+        return !messages || !messages->empty();
+    });
     trust_.open();
     start_transport();
     host_.subscribe_event(kThemeChanged, method<&ChatApp::on_theme_changed>, this);
@@ -43,6 +50,10 @@ void ChatApp::shutdown() {
     save_current_draft();
     blob_store_.close_all_pending();
     store_.close();
+    if (!unsaved_blobs_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::exchange(unsaved_blobs_, {}), ignored);
+    }
     trust_.close();
     username_dialog_.close();
     peer_dialog_.close();
@@ -85,6 +96,16 @@ void ChatApp::init_identity() {
     state_.identity_fingerprint = config.fingerprint;
     host_.log_info("Identity: " + (identity_.available() ? config.fingerprint
                                                          : "unavailable (using fallback node_id)"));
+    if (!identity_.available()) {
+        notify("This device has no identity: " + identity_.problem() +
+                   ". Peers cannot connect, and the history of this run will not be kept.",
+               "warn", kWarningSeconds);
+    } else if (!identity_.lasts()) {
+        notify(
+            "No keyring keeps this device's identity, so the history of this run will not be "
+            "kept.",
+            "warn", kWarningSeconds);
+    }
 }
 
 void ChatApp::register_actions() {
@@ -110,24 +131,71 @@ void ChatApp::register_actions() {
 }
 
 void ChatApp::open_stores() {
-    const std::filesystem::path path = default_db_path(state_.runtime_config.node_id);
-    if (!store_.open(path) || !store_.init_schema()) {
-        store_.close();
-        return host_.log_info("Failed to open store: " + path.string());
+    // Without its identity the device would get a new history, and a new file, on every run.
+    const bool keeps_history = identity_.available() && identity_.lasts();
+    const std::filesystem::path path =
+        keeps_history ? default_db_path(state_.runtime_config.node_id) : kInMemory;
+    const bool opened = open_history(path);
+    state_.history_kept = keeps_history && opened;
+    if (!opened && !open_history(kInMemory)) {
+        return;
     }
     host_.log_info("Store opened: " + path.string());
 
-    const std::string blob_folder = (path.parent_path() / path.stem()).string() + "_blobs";
-    const bool has_blobs = blob_store_.init(store_.database(), blob_folder);
-    host_.log_info(has_blobs ? "Blob store opened: " + blob_folder : "Failed to init blob store");
-    if (has_blobs) {
-        previews_.init(blob_folder + "/tmp");
+    const std::filesystem::path blob_folder =
+        state_.history_kept ? std::filesystem::path(path.parent_path() / path.stem()) += "_blobs"
+                            : data_file("parley_unsaved_blobs");
+    if (!state_.history_kept) {
+        unsaved_blobs_ = blob_folder;
     }
+    const bool has_blobs = blob_store_.init(store_.database(), blob_folder);
+    host_.log_info(has_blobs ? "Blob store opened: " + blob_folder.string()
+                             : "Failed to init blob store");
+    if (has_blobs) {
+        previews_.init(blob_folder / "tmp");
+        if (!blob_store_.forget_unnamed()) {
+            host_.log_warn("Could not forget the attachments that no message names");
+        }
+    }
+    load_history();
+}
 
-    state_.conversations = store_.load_conversations();
+bool ChatApp::open_history(const std::filesystem::path& path) {
+    const bool opened = store_.open(path) && store_.init_schema();
+    if (const std::filesystem::path& copy = store_.database().set_aside_as(); !copy.empty()) {
+        notify(path.string() + " could not be used and was set aside as " + copy.string() +
+                   ". The history starts anew.",
+               "warn", kWarningSeconds);
+    }
+    if (!opened) {
+        const std::string problem = store_.database().problem();
+        store_.close();
+        host_.log_info("Failed to open store: " + path.string());
+        notify("History is unavailable: " + path.string() + ": " + problem +
+                   ". The messages of this run will not be kept.",
+               "warn", kWarningSeconds);
+    }
+    return opened;
+}
+
+void ChatApp::load_history() {
+    std::optional<std::vector<Conversation>> conversations = store_.load_conversations();
+    if (!conversations) {
+        state_.history_kept = false;
+        return notify("History cannot be read: " + store_.database().problem(), "warn",
+                      kWarningSeconds);
+    }
+    state_.conversations = std::move(*conversations);
     if (!state_.conversations.empty()) {
         show_conversation(state_.conversations.front().id);
     }
+}
+
+void ChatApp::note_stored(bool stored) {
+    if (!stored && !store_failing_) {
+        notify("History cannot be saved: " + store_.database().problem(), "warn", kWarningSeconds);
+    }
+    store_failing_ = !stored;
 }
 
 void ChatApp::start_transport() {
@@ -138,6 +206,7 @@ void ChatApp::start_transport() {
 
     TransportCallbacks callbacks{
         .on_message = std::bind_front(&ChatApp::on_message, this),
+        .on_post = std::bind_front(&ChatApp::on_post, this),
         .on_ephemeral =
             [this](const EphemeralEvent& event) {
                 std::visit([this](const auto& held) { on_event(held); }, event);

@@ -26,6 +26,8 @@ public:
     /// Beyond this many, conversations in which nothing was ever written go when their peer does.
     /// Each beacon makes one, and anybody can send beacons.
     static constexpr std::size_t kMaxIdleConversations = 256;
+    /// How long a notice about the history or the identity stays.
+    static constexpr int kWarningSeconds = 8;
 
     ChatApp(TindralHost* host, std::unique_ptr<IChatTransport> transport);
     ChatApp(const ChatApp&) = delete;
@@ -54,6 +56,10 @@ private:
     void init_identity();
     void register_actions();
     void open_stores();
+    bool open_history(const std::filesystem::path& path);
+    void load_history();
+    /// Warns once when storing starts to fail, and not again until it has worked.
+    void note_stored(bool stored);
     void start_transport();
     void on_theme_changed() {}
     void action_toggle_panel();
@@ -99,7 +105,10 @@ private:
 
     // chat_app_transport.cpp: what the network reports
     void on_message(Message message);
-    void receive_message(Message message);
+    /// True once the post is dealt with: logged when it is a notice, otherwise kept.
+    bool on_post(Message message);
+    /// True once the message is kept.
+    bool receive_message(Message message);
     void on_event(const TypingStartEvent& event);
     void on_event(const TypingStopEvent& event);
     void on_event(const PresenceUpdateEvent& /*event*/) {}
@@ -130,6 +139,9 @@ private:
 
     Seconds now_{};
     std::optional<Typing> typing_;
+    bool store_failing_ = false;
+    /// The attachments of a history that lives in memory; they go with it.
+    std::filesystem::path unsaved_blobs_;
 };
 
 }  // namespace tindral::plugin::parley

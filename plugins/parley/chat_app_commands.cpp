@@ -48,7 +48,11 @@ void ChatApp::select_conversation(ConversationId id) {
 
 void ChatApp::show_conversation(ConversationId id) {
     std::vector<ChatMessage> rows;
-    for (const Message& message : store_.load_messages(id, kLoadedMessages)) {
+    const std::optional<std::vector<Message>> messages = store_.load_messages(id, kLoadedMessages);
+    if (!messages) {
+        notify("History cannot be read: " + store_.database().problem(), "warn", kWarningSeconds);
+    }
+    for (const Message& message : messages.value_or(std::vector<Message>())) {
         rows.push_back(stored_row(message));
     }
     state_.set_selected_conversation(id);

@@ -70,10 +70,13 @@ MessageId ChatApp::post(ContentPart part, const std::string& preview) {
                           .parts = {std::move(part)}};
 
     // A message needs its conversation's row, which another process may have deleted.
+    // What cannot be stored is sent all the same, and its row says that it was not kept.
     Conversation& conversation = *state_.selected_conversation();
-    store_.upsert_conversation(conversation);
-    store_.save_message(message);
-    state_.append_message(to_chat_message(message, config.node_id));
+    const bool stored = store_.upsert_conversation(conversation) && store_.save_message(message);
+    note_stored(stored);
+    ChatMessage row = to_chat_message(message, config.node_id);
+    row.saved = stored;
+    state_.append_message(std::move(row));
     note_last_message(conversation, message.timestamp_ms, preview);
     panel_.request_composer_focus();
     panel_.request_scroll_to_end();

@@ -32,21 +32,40 @@ void ChatApp::on_message(Message message) {
     }
 }
 
-void ChatApp::receive_message(Message message) {
+bool ChatApp::on_post(Message message) {
+    if (message.kind == MessageKind::System) {
+        on_message(std::move(message));
+        return true;
+    }
+    return receive_message(std::move(message));
+}
+
+bool ChatApp::receive_message(Message message) {
     const ConversationId id = message.conversation = conversation_with(message.sender);
     // A peer repeats a post whose acknowledgement it missed, and the transport forgets.
     if (store_.has_message(message.id, id)) {
-        return host_.log_info("repeated message id=" + to_string(message.id));
+        host_.log_debug("repeated message id=" + to_string(message.id));
+        return true;
     }
     Conversation& conversation =
         state_.ensure_conversation(id, message.sender, title_for(message.sender_name));
     if (conversation.created_at_ms == 0) {
         conversation.created_at_ms = conversation.updated_at_ms = message.timestamp_ms;
     }
-    host_.log_info("upsert conv " + to_string(id) +
-                   outcome(store_.upsert_conversation(conversation)));
-    host_.log_info("save_message id=" + to_string(message.id) + " conv=" + to_string(id) +
-                   outcome(store_.save_message(message)));
+    // Not kept, it is not shown either: its sender sends it again, and then it comes once.
+    const bool stored = store_.upsert_conversation(conversation) && store_.save_message(message);
+    note_stored(stored);
+    // A peer decides how many posts there are, so only a failure gets a line of its own.
+    const std::string line =
+        "save_message id=" + to_string(message.id) + " conv=" + to_string(id) + outcome(stored);
+    if (stored) {
+        host_.log_debug(line);
+    } else {
+        host_.log_warn(line);
+    }
+    if (!stored) {
+        return false;
+    }
     note_last_message(conversation, message.timestamp_ms, message_text(message));
 
     if (id == state_.selected_conversation_id()) {
@@ -55,6 +74,7 @@ void ChatApp::receive_message(Message message) {
     } else {
         set_unread(conversation, conversation.unread_count + 1);
     }
+    return true;
 }
 
 void ChatApp::on_event(const TypingStartEvent& event) {
@@ -128,10 +148,15 @@ void ChatApp::list_conversation_with(const PeerSummary& peer) {
 
 void ChatApp::drop_idle_conversations() {
     const auto is_idle = [this](const Conversation& conversation) {
-        return conversation.last_message_at_ms == 0 && conversation.draft.text.empty() &&
-               conversation.id != state_.selected_conversation_id() &&
-               state_.find_peer(conversation.remote_node_id) == nullptr &&
-               store_.load_messages(conversation.id, 1).empty();
+        if (conversation.last_message_at_ms != 0 || !conversation.draft.text.empty() ||
+            conversation.id == state_.selected_conversation_id() ||
+            state_.find_peer(conversation.remote_node_id) != nullptr) {
+            return false;
+        }
+        // One whose messages cannot be read may have some.
+        const std::optional<std::vector<Message>> messages =
+            store_.load_messages(conversation.id, 1);
+        return messages && messages->empty();
     };
     while (state_.conversations.size() > kMaxIdleConversations) {
         const auto idle = std::ranges::find_if(state_.conversations, is_idle);

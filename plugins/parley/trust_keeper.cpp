@@ -12,8 +12,15 @@ namespace {
 using namespace security;
 using enum IdentityKind;
 
+constexpr int kNoticeSeconds = 8;
+
 /// The peer list comes with every frame; the disk need not hear of it as often.
 constexpr std::int64_t kLastSeenPrecisionMs = 250;
+
+/// Anybody can make keys: of the devices that the user has neither decided on nor talked to, the
+/// store keeps the most recent few, and looks for those to forget after every so many newcomers.
+constexpr std::size_t kMaxUndecidedDevices = 300;
+constexpr std::size_t kNewcomersBetweenPrunes = 32;
 
 // In the order of PermissionAction.
 constexpr std::array kPermissionWords{"chat", "file_transfer", "terminal_view", "terminal_control"};
@@ -30,10 +37,20 @@ const std::string& best_fingerprint(const PeerSummary& peer) {
 
 void TrustKeeper::open() {
     const std::filesystem::path path = default_trust_db_path();
-    if (store_.open(path)) {
+    const bool opened = store_.open(path);
+    if (!store_.set_aside_as().empty()) {
+        host_.notify("Parley",
+                     path.string() + " could not be used and was set aside as " +
+                         store_.set_aside_as().string() + ". Trust decisions start anew.",
+                     "warn", kNoticeSeconds, 0);
+    }
+    if (opened) {
         host_.log_info("Trust store opened: " + path.string());
     } else {
         host_.log_warn("Trust store unavailable — peer trust will not persist.");
+        host_.notify("Parley",
+                     "Trust decisions cannot be kept: " + path.string() + ": " + store_.problem(),
+                     "warn", kNoticeSeconds, 0);
     }
 }
 
@@ -60,17 +77,32 @@ std::vector<NodeId> TrustKeeper::review(std::vector<PeerSummary>& peers, Unknown
         }
     }
     transaction.commit();
+    if (strangers_since_pruned_ >= kNewcomersBetweenPrunes) {
+        forget_strangers();
+    }
     return unwanted;
 }
 
+void TrustKeeper::forget_strangers() {
+    strangers_since_pruned_ = 0;
+    const auto talked_to = [this](const Record& record) {
+        PublicKey key{};
+        return has_history_ && hex_decode(record.public_key, key) &&
+               has_history_(NodeId{derive_node_id(key)});
+    };
+    sql::Transaction transaction = store_.transaction();
+    store_.prune_undecided(kMaxUndecidedDevices, talked_to);
+    transaction.commit();
+}
+
 std::optional<PeerTrustRecord> TrustKeeper::device_record(const PeerSummary& peer) const {
-    return is_verified(peer) ? store_.lookup(DeviceKey, peer.verified_fingerprint) : std::nullopt;
+    return is_verified(peer) ? recall(DeviceKey, peer.verified_fingerprint) : std::nullopt;
 }
 
 TrustState TrustKeeper::state_of(const PeerSummary& peer,
                                  const std::optional<Record>& device) const {
     const std::optional<Record> record =
-        device ? device : store_.lookup(LegacyKey, peer.announced_fingerprint);
+        device ? device : recall(LegacyKey, peer.announced_fingerprint);
     const bool decided = record && trust_label(record->trust_state) != nullptr;
     return decided ? record->trust_state : TrustState::Unknown;
 }
@@ -87,12 +119,35 @@ void TrustKeeper::note_seen(const PeerSummary& peer, std::optional<Record> recor
     if (!record) {
         record = record_for(peer);
         record->permissions = PermissionMask::Default;
-        store_.upsert(*record);
+        strangers_since_pruned_ += store_.upsert(*record) ? 1 : 0;
     } else if (record->display_name != peer.name || record->public_key != peer.public_key) {
         store_.upsert(record_for(peer));
-    } else if (std::abs(seen_at_ms_ - record->last_seen_ms) >= kLastSeenPrecisionMs) {
-        store_.update_last_seen(DeviceKey, peer.verified_fingerprint, seen_at_ms_);
+    } else if (record->trust_state == TrustState::Trusted &&
+               record->verified_address != peer.address &&
+               store_.set_verified_address(DeviceKey, peer.verified_fingerprint, peer.address)) {
+        // So that after a restart, too, a beacon from elsewhere cannot move the device.
+        record->verified_address = peer.address;
+        recalled_[{DeviceKey, peer.verified_fingerprint}] = record;
+    } else if (std::abs(seen_at_ms_ - record->last_seen_ms) >= kLastSeenPrecisionMs &&
+               store_.update_last_seen(DeviceKey, peer.verified_fingerprint, seen_at_ms_)) {
+        record->last_seen_ms = seen_at_ms_;
+        recalled_[{DeviceKey, peer.verified_fingerprint}] = record;
     }
+}
+
+// The peer list comes with every frame, and the store changes only with a decision or a newcomer.
+std::optional<PeerTrustRecord> TrustKeeper::recall(IdentityKind kind,
+                                                   const std::string& key) const {
+    constexpr std::size_t kMaxRecalled = 1024;
+    if (recalled_revision_ != store_.revision() || recalled_.size() > kMaxRecalled) {
+        recalled_.clear();
+        recalled_revision_ = store_.revision();
+    }
+    const auto [entry, fresh] = recalled_.try_emplace({kind, key});
+    if (fresh) {
+        entry->second = store_.lookup(kind, key);
+    }
+    return entry->second;
 }
 
 bool TrustKeeper::must_disconnect(const PeerSummary& peer, TrustState state,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -19,6 +21,12 @@ public:
     /// Logs the outcome. Without the store nobody is trusted.
     void open();
     void close() { store_.close(); }
+
+    /// Whether there is a conversation with the node. A stranger's record without one, and without
+    /// a decision, is kept only for the most recent devices.
+    void set_history(std::function<bool(NodeId)> has_history) {
+        has_history_ = std::move(has_history);
+    }
 
     const security::PeerTrustStore& store() const { return store_; }
     const security::TrustedOnceSet& trusted_once() const { return trusted_once_; }
@@ -41,6 +49,7 @@ private:
     using Record = security::PeerTrustRecord;
 
     std::optional<Record> device_record(const PeerSummary& peer) const;
+    std::optional<Record> recall(security::IdentityKind kind, const std::string& key) const;
     security::TrustState state_of(const PeerSummary& peer,
                                   const std::optional<Record>& device) const;
     bool is_trusted_once(const PeerSummary& peer) const;
@@ -64,7 +73,15 @@ private:
     sdk::Host host_;
     security::PeerTrustStore store_;
     security::TrustedOnceSet trusted_once_;
+    void forget_strangers();
+
     std::int64_t seen_at_ms_ = 0;  ///< moves in steps, so that all peers share one write
+    std::function<bool(NodeId)> has_history_;
+    std::size_t strangers_since_pruned_ = 0;
+    /// What the store said, as of its revision.
+    mutable std::map<std::pair<security::IdentityKind, std::string>, std::optional<Record>>
+        recalled_;
+    mutable std::uint64_t recalled_revision_ = 0;
 };
 
 }  // namespace tindral::plugin::parley

@@ -8,7 +8,7 @@
 
 namespace tindral::render {
 
-enum class GlKind { Buffer, Framebuffer, Program, Shader, Texture, VertexArray };
+enum class GlKind { Buffer, Framebuffer, Program, Query, Shader, Texture, VertexArray };
 
 template <GlKind Kind>
 class GlName {
@@ -28,6 +28,7 @@ public:
             case GlKind::Buffer: glGenBuffers(1, &name); break;
             case GlKind::Framebuffer: glGenFramebuffers(1, &name); break;
             case GlKind::Program: name = glCreateProgram(); break;
+            case GlKind::Query: glGenQueries(1, &name); break;
             case GlKind::Texture: glGenTextures(1, &name); break;
             case GlKind::VertexArray: glGenVertexArrays(1, &name); break;
             case GlKind::Shader: break;
@@ -50,6 +51,7 @@ public:
             case GlKind::Buffer: glDeleteBuffers(1, &name); break;
             case GlKind::Framebuffer: glDeleteFramebuffers(1, &name); break;
             case GlKind::Program: glDeleteProgram(name); break;
+            case GlKind::Query: glDeleteQueries(1, &name); break;
             case GlKind::Shader: glDeleteShader(name); break;
             case GlKind::Texture: glDeleteTextures(1, &name); break;
             case GlKind::VertexArray: glDeleteVertexArrays(1, &name); break;
@@ -63,6 +65,7 @@ private:
 using GlBuffer = GlName<GlKind::Buffer>;
 using GlFramebuffer = GlName<GlKind::Framebuffer>;
 using GlProgram = GlName<GlKind::Program>;
+using GlQuery = GlName<GlKind::Query>;
 using GlShader = GlName<GlKind::Shader>;
 using GlTexture = GlName<GlKind::Texture>;
 using GlVertexArray = GlName<GlKind::VertexArray>;

@@ -64,6 +64,48 @@ TEST_F(Glaze, ANewFileThatFailsIsTriedAgainUntilItWorks) {
     choose("late");
 }
 
+TEST_F(Glaze, AFileThatFailsIsToldOfOnceForEachVersion) {
+    save("broken.glsl", "nonsense");
+    save("empty.glsl", "");
+    ASSERT_TRUE(launch());
+    const auto lines = [&](const std::string& text) {
+        return std::ranges::count_if(host.log.entries(), [&](const host::Entry& entry) {
+            return entry.message.starts_with(text);
+        });
+    };
+    const std::string unreadable = "Failed to read shader: " + (folder / "empty.glsl").string();
+    host.run_frames(4, 0.5);
+    EXPECT_EQ(lines("Compile error in 'broken'"), 1);
+    EXPECT_EQ(lines(unreadable), 1);
+
+    save("broken.glsl", "still nonsense");
+    save("empty.glsl", "");
+    host.run_frames(4, 0.5);
+    EXPECT_EQ(lines("Compile error in 'broken'"), 2);
+    EXPECT_EQ(lines(unreadable), 2);
+
+    save("broken.glsl", painter("vec4(1)"));
+    check_folder();
+    choose("broken");
+}
+
+TEST_F(Glaze, AFileWithTooManyParametersIsRefusedByName) {
+    std::string params;
+    for (int i = 0; i < 64; ++i) {
+        params += "uniform float u_p" + std::to_string(i) + ";\n";
+    }
+    save("full.glsl", painter("vec4(1)", "uniform float u_time;\n" + params));
+    save("crowded.glsl", painter("vec4(1)", params + "uniform  float\tu_more;"));
+    ASSERT_TRUE(launch());
+    EXPECT_TRUE(host.log.contains("Loaded external shader 'full'"));
+    EXPECT_TRUE(host.log.contains("Refused 'crowded': it declares 65 parameters, more than 64"));
+    EXPECT_FALSE(host.log.contains("Loaded external shader 'crowded'"));
+
+    save("full.glsl", painter("vec4(1)", params + "uniform float u_more;"));
+    check_folder();
+    EXPECT_EQ(notice(), "[error] Glaze: Refused 'full': it declares 65 parameters, more than 64");
+}
+
 TEST_F(Glaze, AHugeFileIsReadUpToItsFirstMebibyte) {
     save("huge.glsl", std::string(3 << 20, ' '));
     EXPECT_EQ(glaze::read_file(host.client("reader"), folder / "huge.glsl").size(), 1U << 20);

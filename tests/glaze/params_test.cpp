@@ -40,6 +40,31 @@ TEST_F(Glaze, ASliderOfAUsersShaderHasItsHintedRangeAndChangesThePicture) {
     EXPECT_EQ(color_of(TINDRAL_LAYER_COMPOSITE), (Rgba{51, 255, 0}));
 }
 
+TEST_F(Glaze, AnnotationsOutOfOrderAreMendedAndSaySoOnce) {
+    save("odd.glsl", painter("vec4(u_a, u_b, u_c, u_d)", R"(
+        // @param u_a 1 0 0.1
+        // @param u_b 0 2 0
+        // @param u_c 0 1 -0.5
+        // @param u_d 0 0.5 0.1
+        // @param u_e 0 1
+        uniform float u_a; // default=0.5
+        uniform float u_b;
+        uniform float u_c;
+        uniform float u_d; // default=7
+        uniform float u_e; // default=0.25)"));
+    ASSERT_TRUE(launch());
+    check_folder();
+    const auto mended = std::ranges::count_if(host.log.entries(), [](const host::Entry& entry) {
+        return entry.message == "Mended the parameters of 'odd': u_a, u_b, u_c, u_d";
+    });
+    EXPECT_EQ(mended, 1);
+    choose("odd");
+    act("params");
+    EXPECT_THAT(sliders(host.user),
+                ElementsAre(slider(0, 1, 0.5, 0.1), slider(0, 2, 0, 0.1), slider(0, 1, 0, 0.05),
+                            slider(0, 0.5, 0.5, 0.1), slider(0, 1, 0.25, 0.05)));
+}
+
 TEST_F(Glaze, TheSlidersOfBuiltInEffectsCanReachTheirDefaultsAgain) {
     ASSERT_TRUE(launch());
     act("params");

@@ -110,5 +110,22 @@ TEST_F(HostEffects, AFailedCreationSaysWhy) {
     EXPECT_FALSE(effects->any_attached());
 }
 
+TEST(EffectCost, AnEffectIsTooSlowAfterThreeSlowFramesOrHalfASecondOfThem) {
+    const struct {
+        std::deque<double> costs;
+        bool too_slow;
+    } cases[] = {
+        {std::deque<double>(GlEffects::kFramesWatched, 0.09), false},
+        {{0.2, 0.01, 0.2}, false},
+        {{0.15, 0.01, 0.15, 0.15}, true},
+        {{0.5}, true},
+        {{0.3, 0.01, 0.25}, true},
+        {{0.3, 0.15}, false},
+    };
+    for (const auto& [costs, expected] : cases) {
+        EXPECT_EQ(too_slow(costs), expected) << testing::PrintToString(costs);
+    }
+}
+
 }  // namespace
 }  // namespace tindral::host

@@ -29,15 +29,19 @@ public:
         host_.register_action("sampler.keep", "Keep a secret", sdk::method<&Sampler::keep>, this);
         host_.register_action("sampler.alarm", "Raise an alarm", sdk::method<&Sampler::alarm>,
                               this);
+        host_.register_action("sampler.redraw", "Draw the surface again",
+                              sdk::method<&Sampler::redraw>, this);
+        host_.register_action("sampler.drawings", "Count the surface's drawings",
+                              sdk::method<&Sampler::count_drawings>, this);
     }
 
     void open() {
-        const int panel = host_.ui_create_panel("right", "Sampler", 0.5F);
+        panel_ = host_.ui_create_panel("right", "Sampler", 0.5F);
         const TindralNode split = host_.ui_create_split(sidebar(), gallery(), 120, 220, 320);
-        host_.ui_set_panel_root(panel,
+        host_.ui_set_panel_root(panel_,
                                 host_.ui_create_dock_layout(header(), split, footer(), 40, 28));
-        host_.ui_set_panel_key_handler(panel, sdk::method<&Sampler::on_key>, this);
-        host_.ui_set_panel_drop_handler(panel, sdk::method<&Sampler::on_drop>, this);
+        host_.ui_set_panel_key_handler(panel_, sdk::method<&Sampler::on_key>, this);
+        host_.ui_set_panel_drop_handler(panel_, sdk::method<&Sampler::on_drop>, this);
     }
 
     const char* save() {
@@ -172,8 +176,12 @@ private:
         }
     }
 
+    void redraw() const { host_.ui_request_redraw(panel_); }
+    void count_drawings() const { say(sdk::format("drawn %d times", drawings_)); }
+
     /// Green above blue, and then as much mischief as OpenGL state allows.
-    void on_render(const TindralUiRenderContext* context) const {
+    void on_render(const TindralUiRenderContext* context) {
+        ++drawings_;
         static const bool loaded = sdk::load_gl();
         if (!loaded) {
             return;
@@ -214,6 +222,8 @@ private:
 
     sdk::Host host_;
     int clicks_ = 0;
+    int panel_ = 0;
+    int drawings_ = 0;
     std::uint32_t effect_ = 0;
     int next_layer_ = TINDRAL_LAYER_COMPOSITE;
     TindralNode name_ = 0;

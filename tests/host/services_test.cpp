@@ -76,6 +76,17 @@ TEST_F(HostServices, NoticesTakeSecondsOrMillisecondsAndTheLogIsBounded) {
     EXPECT_EQ(journal.entries().front().message, "1");
 }
 
+TEST_F(HostServices, DebugLinesAreKeptOnlyWhenAskedFor) {
+    plugin.log_debug("one for each message");
+    plugin.log_info("started");
+    EXPECT_FALSE(host.log.contains("one for each message"));
+    EXPECT_TRUE(host.log.contains("started"));
+
+    Journal wanted(/*echo=*/false, /*keep_debug=*/true);
+    wanted.add({.level = Level::Debug, .source = "test", .message = "kept"});
+    EXPECT_EQ(wanted.entries().at(0).text(), "[debug] test: kept");
+}
+
 TEST_F(HostServices, OpensWebAddressesOnly) {
     plugin.open_url("file:///etc/passwd");
     plugin.open_url("http://127.0.0.1/login");

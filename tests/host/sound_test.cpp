@@ -1,16 +1,24 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 #include "base/json.hpp"
+#include "host/core/dsp_chain.hpp"
+#include "sdk/text.hpp"
 #include "support/test_host.hpp"
 
 namespace tindral::host {
 namespace {
 
+using testing::AllOf;
+using testing::Contains;
 using testing::Each;
+using testing::ElementsAre;
 using testing::FloatEq;
+using testing::Ge;
+using testing::Le;
 
 class HostSound : public testing::Test {
 protected:
@@ -125,6 +133,74 @@ TEST_F(HostSound, FiltersAndGainShapeTheSoundUnlessBypassed) {
         EXPECT_NEAR(peak_of(9100), high_tone, 0.01);
         plugin.dsp_set_bypass(effect, 0);
         EXPECT_NEAR(peak_of(9100), 0.5, 0.01);
+    }
+}
+
+TEST_F(HostSound, AChainThatOverflowsSendsOnlyFullScaleSamplesAndRecoversWhenMended) {
+    std::vector<std::uint32_t> gains;
+    for (int i = 0; i < 40; ++i) {
+        gains.push_back(plugin.dsp_add_effect(TINDRAL_BUS_PLAYBACK, "gain", i));
+        plugin.dsp_set_param(gains.back(), "gain_db", 24);
+    }
+    plugin.dsp_add_effect(TINDRAL_BUS_PLAYBACK, "lowpass", 40);
+    const std::uint32_t stream = start_stream(test::tone(100, 0.2));
+    const std::vector<float> sent = host.play(0.2);
+    plugin.audio_out_close(stream);
+    // A NaN fails both bounds.
+    EXPECT_THAT(sent, Each(AllOf(Ge(-1.0F), Le(1.0F))));
+    EXPECT_THAT(sent, Contains(FloatEq(1)));
+    float peak = 0;
+    plugin.dsp_get_levels(TINDRAL_BUS_PLAYBACK, &peak, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(peak, 1) << "the meter shows what was sent";
+
+    for (const std::uint32_t gain : gains) {
+        plugin.dsp_remove_effect(gain);
+    }
+    EXPECT_NEAR(peak_of(100), 0.5, 0.01);
+    EXPECT_NEAR(peak_of(9100), 0, 0.01);
+}
+
+/// Grows by 10^38 a sample, so that its fourth overflows.
+class Runaway final : public DspProcessor {
+public:
+    void process(std::span<float> samples, std::span<const float> /*params*/) override {
+        for (float& sample : samples) {
+            sample = static_cast<float>(++count_) * 1e38F;
+        }
+    }
+
+private:
+    int count_ = 0;
+};
+
+TEST(DspChain, AnEffectThatOverflowsIsSilencedRestartedAndNamedOnce) {
+    const DspType catalog[] = {{"runaway", "Runaway", {}, []() -> std::unique_ptr<DspProcessor> {
+                                    return std::make_unique<Runaway>();
+                                }}};
+    DspChain chain(catalog);
+    const std::uint32_t effect = chain.add("runaway", 0);
+    const std::vector<float> expected{1e38F, 2e38F, 3e38F, 0, 0, 0};
+    for (int block = 0; block < 2; ++block) {
+        std::vector<float> samples(6);
+        chain.process(samples);
+        EXPECT_EQ(samples, expected) << "block " << block;
+    }
+    EXPECT_THAT(chain.take_faults(),
+                ElementsAre(testing::StartsWith(sdk::format("Sound effect %u (Runaway)", effect))));
+    EXPECT_THAT(chain.take_faults(), testing::IsEmpty());
+}
+
+TEST(DspEffects, AFilterThatIsFedWhatIsNotANumberStartsAgainFromSilence) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const DspType& type : dsp_catalog().subspan(1, 2)) {
+        SCOPED_TRACE(type.id);
+        const std::vector<float> params{type.params[0].initial, type.params[1].initial};
+        std::vector<float> spoilt{nan, inf, 0.5F, -0.5F, 0.25F, 0.25F};
+        std::vector<float> clean{0, 0, 0.5F, -0.5F, 0.25F, 0.25F};
+        type.make()->process(spoilt, params);
+        type.make()->process(clean, params);
+        EXPECT_EQ(spoilt, clean);
     }
 }
 

@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 #include <sys/wait.h>
 
+#include <set>
+
 #include "base/files.hpp"
+#include "host/core/vault.hpp"
 #include "parley/protocol/beacon.hpp"
 #include "parley/support/chat_user.hpp"
 #include "parley/support/pictures.hpp"
@@ -85,10 +88,10 @@ TEST_F(Alone, AMessageIsKeptEvenIfAnotherProcessDeletedItsConversation) {
             ASSERT_TRUE(shared.open(entry.path()));
         }
     }
-    const ConversationId demo = shared.load_conversations().at(0).id;
+    const ConversationId demo = shared.load_conversations().value().at(0).id;
     ASSERT_TRUE(shared.delete_conversation(demo));
     ann.say("hello");
-    EXPECT_EQ(shared.load_messages(demo, 10).size(), 1);
+    EXPECT_EQ(shared.load_messages(demo, 10).value().size(), 1);
 }
 
 TEST_F(Alone, OthersCannotReadTheHistoryOrTheTrustDecisions) {
@@ -156,11 +159,93 @@ TEST_F(Alone, RunsInMemoryWithoutVaultAndDatabases) {
 
     EXPECT_TRUE(ann.shows("hello"));
     for (const char* line :
-         {"Identity: unavailable (using fallback node_id)", "Failed to open store",
-          "Trust store unavailable", "blob import failed",
-          "Cannot trust unauthenticated peer: demo-peer"}) {
+         {"Identity: unavailable (using fallback node_id)", "Trust store unavailable",
+          "blob import failed", "Cannot trust unauthenticated peer: demo-peer"}) {
         EXPECT_TRUE(host.log.contains(line)) << line;
     }
+}
+
+TEST_F(Alone, AHistoryThatCannotBeUsedIsReportedAndTheChatGoesOn) {
+    std::filesystem::path history;
+    for (const auto& entry : std::filesystem::directory_iterator(ann.data_dir())) {
+        history = entry.path().extension() == ".db" && entry.path().stem() != "peer_security"
+                      ? entry.path()
+                      : history;
+    }
+    ASSERT_FALSE(history.empty());
+
+    ann.restart([&] { test::write_file(history, std::string(8192, 'x')); });
+    EXPECT_TRUE(host.notices.contains(history.string() +
+                                      " could not be used and was set aside as " +
+                                      history.string() + ".damaged"));
+    EXPECT_FALSE(ann.sees("History unavailable"));
+
+    ann.restart([&] {
+        std::filesystem::remove_all(ann.data_dir());
+        test::write_file(ann.data_dir(), "not a folder");
+    });
+    EXPECT_TRUE(host.notices.contains("History is unavailable: " + history.string()));
+    EXPECT_TRUE(ann.sees("0 conversations • History unavailable"));
+    act("add_demo_peer");
+    ann.say("hello");
+    EXPECT_TRUE(ann.shows("hello"));
+}
+
+TEST_F(Alone, WithoutAReadableIdentityTheHistoryLivesInMemoryAndNoFilesPileUp) {
+    const auto files = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(ann.data_dir())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+    const auto locked = [](auto...) -> int { return TINDRAL_VAULT_ERROR; };
+    const auto has_seed = host.api.vault_has;
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"the keyring cannot be read", [&] { host.api.vault_has = locked; }},
+        {"the device key in the keyring is malformed",
+         [&] {
+             host.api.vault_has = has_seed;
+             host.services.vault->store({"peer-security", "device_seed"},
+                                        (std::string(64, 'a') + "\n").c_str());
+         }},
+    };
+    for (const auto& [problem, cause] : cases) {
+        SCOPED_TRACE(problem);
+        ann.restart(cause);
+        const std::set<std::string> before = files();
+        for (int run = 1; run <= 5; ++run) {
+            ann.restart();
+            act("add_demo_peer");
+            EXPECT_FALSE(ann.shows("said in run " + std::to_string(run - 1)));
+            ann.say("said in run " + std::to_string(run));
+        }
+        EXPECT_EQ(files(), before);
+        EXPECT_TRUE(host.notices.contains(std::string("This device has no identity: ") + problem));
+        EXPECT_TRUE(host.notices.contains("the history of this run will not be kept"));
+        EXPECT_TRUE(ann.sees("History unavailable"));
+    }
+}
+
+TEST_F(Alone, WithAVaultThatForgetsAtQuittingNoHistoryFilePilesUp) {
+    const auto histories = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(ann.data_dir())) {
+            count += entry.path().extension() == ".db" &&
+                     entry.path().filename().string().starts_with("parley_");
+        }
+        return count;
+    };
+    const int before = histories();
+    for (int run = 1; run <= 5; ++run) {
+        // A desktop without a keyring: each run starts with an empty vault that lives in memory.
+        ann.restart([&] { host.services.vault = std::make_shared<host::MemoryVault>(false); });
+        act("add_demo_peer");
+        ann.say("said in run " + std::to_string(run));
+    }
+    EXPECT_EQ(histories(), before);
+    EXPECT_TRUE(host.notices.contains("No keyring keeps this device's identity"));
+    EXPECT_TRUE(ann.sees("History unavailable"));
 }
 
 TEST(Beacons, OfInventedDevicesDoNotPileUpAsConversations) {

@@ -7,6 +7,7 @@
 #include "parley/protocol/peer_text.hpp"
 #include "parley/support/chat_user.hpp"
 #include "parley/support/pictures.hpp"
+#include "parley/support/raw_peer.hpp"
 #include "parley/support/strangers.hpp"
 
 namespace tindral::plugin::parley {
@@ -283,6 +284,31 @@ NodeId node_of(ChatUser& user) {
     return NodeId{identity.device().node_id};
 }
 
+TEST_F(Talking, AfterARestartBeaconsFromElsewhereKeepTrustedPeersApartNoLonger) {
+    befriend(ann, bob);
+    ASSERT_TRUE(reaches(ann, bob) && reaches(bob, ann));
+    // Both nodes, claimed from another address, at a port that accepts and never answers.
+    Lan network;
+    Strangers strangers(network, Seconds(0.05));
+    for (ChatUser* user : {&ann, &bob}) {
+        strangers.add_silent(1, 1, value_of(node_of(*user)));
+    }
+    network.run_for(Seconds(1));
+    // Neither remembers in memory where the other was.
+    ann.restart();
+    bob.restart();
+    const auto both_connected = [&] {
+        return ann.host->user.select("Bob") && bob.host->user.select("Ann") &&
+               ann.shows("Connected") && bob.shows("Connected");
+    };
+    Seconds waited{};
+    for (; !both_connected() && waited < Seconds(10); waited += kFrame) {
+        frames(1);
+        network.tick();
+    }
+    EXPECT_LT(waited, Seconds(5));
+}
+
 TEST_F(Talking, ABeaconThatClaimsAVerifiedPeerNeitherRenamesNorMovesIt) {
     befriend(ann, bob);
     const std::string lie = encode_beacon({node_of(bob), "Mallory", 1});
@@ -334,7 +360,7 @@ TEST(Names, FromTheNetworkShowAsOneCleanLineEverywhere) {
                                  .sender = eve.id(),
                                  .kind = MessageKind::System,
                                  .parts = {TextPart{"system\nnews"}}});
-    ASSERT_TRUE(until([&] { return ann.host->notices.contains("Received: evil name.txt"); }));
+    ASSERT_TRUE(until([&] { return ann.host->notices.contains("Received: evil_name.txt"); }));
     ASSERT_TRUE(until([&] { return ann.host->log.contains("transport: system news"); }));
     ann.click("Peer");
 
@@ -363,6 +389,65 @@ TEST_F(Talking, AnIdleFrameWritesToNoWidget) {
     EXPECT_EQ(writes, 0);
     ASSERT_TRUE(reaches(bob, ann));
     EXPECT_GT(writes, 0);
+}
+
+/// The port on which the user's device takes sessions.
+std::uint16_t port_of(const ChatUser& user) {
+    constexpr std::string_view kOnline = "Listening on TCP port ";
+    for (const host::Entry& entry : user.host->log.entries()) {
+        if (const std::size_t at = entry.message.find(kOnline); at != std::string::npos) {
+            return static_cast<std::uint16_t>(std::stoi(entry.message.substr(at + kOnline.size())));
+        }
+    }
+    ADD_FAILURE() << user.name << " does not listen";
+    return 0;
+}
+
+TEST(TrustRecords, OfStrangersWhoProveTheirKeysAreBoundedButDecisionsAndConversationsStay) {
+    using security::IdentityKind::DeviceKey;
+    ChatUser ann("Ann");
+    Lan network;
+    network.on_tick = [&](Seconds dt) { ann.frame(dt); };
+    security::PeerTrustStore anns;
+    ASSERT_TRUE(anns.open(ann.data_dir() / "peer_security.db"));
+    int visits = 0;
+    // A stranger who completes a handshake from an address of its own and announces itself, and
+    // leaves once Ann has a record of it.
+    const auto visit = [&](const TestIdentity& key, const std::string& name,
+                           const std::function<void()>& meanwhile = {}) {
+        const std::string from = stranger_address(visits++ % 64);
+        RawPeer peer(network, port_of(ann), node_of(ann), key, from);
+        peer.self.name = name;
+        peer.shake_hands();
+        broadcast_datagram_from(
+            from, encode_beacon({key.id(), name, 0, 7, key.identity.short_fingerprint()}));
+        ASSERT_TRUE(network.run_until([&] { return anns.exists(DeviceKey, key.fingerprint()); }))
+            << visits;
+        if (meanwhile) {
+            ASSERT_TRUE(network.run_until([&] { return ann.host->user.select(name); })) << name;
+            meanwhile();
+        }
+    };
+    const TestIdentity dora;
+    const TestIdentity holly;
+    visit(dora, "Dora", [&] { ann.decide("Dora", "Block"); });
+    visit(holly, "Holly", [&] { ann.say("who are you?"); });
+    const TestIdentity first;
+    visit(first, "first");
+    for (int stranger = 0; stranger < 600; ++stranger) {
+        visit(TestIdentity(), "stranger");
+    }
+    const TestIdentity last;
+    visit(last, "last");
+
+    // The most recent few hundred, those that came since they were last counted, and the two.
+    EXPECT_LE(anns.load_all().size(), 300 + 32 + 2);
+    const auto dora_record = anns.lookup(DeviceKey, dora.fingerprint());
+    EXPECT_EQ(dora_record ? dora_record->trust_state : security::TrustState::Unknown,
+              security::TrustState::Blocked);
+    EXPECT_TRUE(anns.exists(DeviceKey, holly.fingerprint()));
+    EXPECT_FALSE(anns.exists(DeviceKey, first.fingerprint()));
+    EXPECT_TRUE(anns.exists(DeviceKey, last.fingerprint()));
 }
 
 }  // namespace

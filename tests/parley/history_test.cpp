@@ -110,8 +110,17 @@ struct ClockAndRepeats : testing::Test {
         return {};
     }
 
+    /// How many notices contain the text.
+    int notices(std::string_view text) const {
+        const std::vector<host::Entry> all = ann.host->notices.entries();
+        return static_cast<int>(std::ranges::count_if(all, [&](const host::Entry& notice) {
+            return notice.message.find(text) != std::string::npos;
+        }));
+    }
+
     Lan lan;
     Device& bob = lan.add("Bob");
+    std::optional<test::SmallDisk> disk;  ///< outlives Ann, who may write on it
     ChatUser ann{"Ann"};
     NodeId ann_id{};
 };
@@ -152,6 +161,51 @@ TEST_F(ClockAndRepeats, APostThatComesAgainAfterARestartIsAcknowledgedButShownAn
     EXPECT_EQ(shown({"while away", "while looking"}),
               (std::vector<std::string>{"while away", "while looking"}));
     EXPECT_EQ(ann.row("Bob").badge, "");
+}
+
+TEST_F(ClockAndRepeats, OnAFullDiskNothingPassesForKeptAndARefusedPostComesOnceThereIsRoom) {
+    constexpr const char* kWarning = "History cannot be saved: no space left on device";
+    ann.restart([&] { disk.emplace(ann.home / ".config"); });
+    ASSERT_TRUE(reconnected());
+    ann.decide("Bob", "Trust");  // in a new trust store
+    ann.select("Bob");
+    disk->fill();
+
+    ann.say("written on a full disk");
+    ann.say("and once more");
+    ASSERT_TRUE(until([&] { return bob.received.size() == 2; }));
+    EXPECT_EQ(notices(kWarning), 1);
+    for (const char* text : {"written on a full disk", "and once more"}) {
+        EXPECT_TRUE(ann.shows(text)) << text;
+    }
+    EXPECT_TRUE(ann.sees("Not saved"));
+
+    const Message refused{.id = random_id<MessageId>(),
+                          .conversation = conversation_with(ann_id),
+                          .sender = bob.id(),
+                          .timestamp_ms = static_cast<std::uint64_t>(wall_clock_ms()),
+                          .parts = {TextPart{"sent to a full disk"}}};
+    bob.transport->send_message(refused);
+    ASSERT_TRUE(
+        until([&] { return ann.host->log.contains("save_message id=" + to_string(refused.id)); }));
+    for (int frame = 0; frame < 20; ++frame) {
+        ann.frame();
+        lan.tick();
+    }
+    EXPECT_EQ(bob.delivery[refused.id], DeliveryState::Sent);
+    EXPECT_FALSE(ann.shows("sent to a full disk"));
+
+    disk->free();
+    post(refused);
+    post(refused);
+    EXPECT_EQ(shown({"sent to a full disk"}).size(), 1);
+    ann.say("there is room again");
+    EXPECT_EQ(notices(kWarning), 1);
+
+    restart_ann();
+    ann.select("Bob");
+    EXPECT_EQ(shown({"written on a full disk", "sent to a full disk", "there is room again"}),
+              (std::vector<std::string>{"sent to a full disk", "there is room again"}));
 }
 
 }  // namespace

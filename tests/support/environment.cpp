@@ -1,9 +1,13 @@
 #include "support/environment.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -109,6 +113,39 @@ fs::path write_script(const fs::path& path, std::string_view body) {
     write_file(path, "#!/bin/sh\n" + std::string(body) + "\n");
     fs::permissions(path, fs::perms::owner_all);
     return path;
+}
+
+SmallDisk::SmallDisk(const fs::path& folder, std::size_t bytes) : folder_(folder) {
+    static const bool own_mounts =
+        ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    fs::create_directories(folder);
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    if (!own_mounts || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        throw std::runtime_error("cannot mount a small disk on " + folder.string() + ": " +
+                                 std::strerror(errno));
+    }
+}
+
+SmallDisk::~SmallDisk() {
+    ::umount2(folder_.c_str(), MNT_DETACH);
+}
+
+void SmallDisk::fill() {
+    std::ofstream filler(folder_ / ".filler", std::ios::binary | std::ios::app);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+           filler.flush()) {
+    }
+    // What is left is smaller than a block.
+    std::ofstream tail(folder_ / ".filler-tail", std::ios::binary | std::ios::app);
+    while (tail.put('f') && tail.flush()) {
+    }
+}
+
+void SmallDisk::free() {
+    fs::remove(folder_ / ".filler");
+    fs::remove(folder_ / ".filler-tail");
 }
 
 TempDir::TempDir() : path_(make_temp_dir(fs::temp_directory_path(), "test")) {}

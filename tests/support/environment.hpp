@@ -34,6 +34,25 @@ std::filesystem::path write_file(const std::filesystem::path& path, std::string_
 /// Writes an executable shell script. Returns `path`.
 std::filesystem::path write_script(const std::filesystem::path& path, std::string_view body);
 
+/// A file system of a few hundred kilobytes on a folder, whose earlier content it hides while it
+/// lives, so that a test can run out of space for real. It is mounted in a mount namespace that
+/// the process makes its own the first time; the sandbox's user namespace allows that.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::filesystem::path& folder, std::size_t bytes = 1 << 20);
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk();
+
+    /// Takes up all the space that is left.
+    void fill();
+    /// Gives back what `fill` took.
+    void free();
+
+private:
+    std::filesystem::path folder_;
+};
+
 /// A fresh folder, removed with all that it holds.
 class TempDir {
 public:

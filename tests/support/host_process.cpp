@@ -1,6 +1,11 @@
 #include "support/host_process.hpp"
 
+#include <unistd.h>
+
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "base/files.hpp"
 
@@ -32,6 +37,18 @@ void collect(const Json& widget, const std::function<bool(const Json&)>& wanted,
 }
 
 }  // namespace
+
+double HostProcess::cpu_seconds() const {
+    std::ifstream file("/proc/" + std::to_string(pid()) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(file), {}};
+    // The fields behind the program's name, which may hold spaces, from the state on.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    const std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+    const auto user_time = 11;
+    const auto system_time = 12;
+    return (std::stod(fields.at(user_time)) + std::stod(fields.at(system_time))) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 std::filesystem::path host_program() {
     return build_dir() / "bin" / "tindral-host";

@@ -55,6 +55,8 @@ public:
     /// Waits for a host that has been told to end in some other way.
     ExitStatus wait_for_end();
     pid_t pid() const { return child_.pid(); }
+    /// The processor time that the host has used so far, in seconds.
+    double cpu_seconds() const;
 
 private:
     ExitStatus await_end();

@@ -5,8 +5,20 @@
 
 namespace tindral::plugin::castway::secrets {
 
+namespace {
+
+/// Why this thread's last store was refused before the vault saw it; empty when it was not.
+thread_local std::string t_refusal;
+
+}  // namespace
+
 int store(const sdk::Host& host, Credential credential, const std::string& value) {
-    return host.vault_store(kVaultNamespace, vault_key(credential), value);
+    // The vault takes a C string, and would keep the secret cut short at its first NUL.
+    t_refusal = value.find('\0') != std::string::npos
+                    ? "it holds a NUL byte, which the vault cannot keep"
+                    : "";
+    return t_refusal.empty() ? host.vault_store(kVaultNamespace, vault_key(credential), value)
+                             : TINDRAL_VAULT_ERROR;
 }
 
 int has(const sdk::Host& host, Credential credential) {
@@ -32,7 +44,7 @@ LoadedSecret load(const sdk::Host& host, const char* vault_namespace, const char
 }
 
 std::string last_error(const sdk::Host& host) {
-    return sdk::or_empty(host.vault_last_error());
+    return t_refusal.empty() ? sdk::or_empty(host.vault_last_error()) : t_refusal;
 }
 
 std::string remove_json_keys(const char* json, std::span<const char* const> keys) {

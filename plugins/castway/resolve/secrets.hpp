@@ -32,6 +32,7 @@ struct LoadedSecret {
     std::string value;  ///< empty unless it was found
 };
 
+/// A value that the vault cannot hold whole, with a NUL byte, is refused with an error.
 int store(const sdk::Host& host, Credential credential, const std::string& value);
 int has(const sdk::Host& host, Credential credential);
 int remove(const sdk::Host& host, Credential credential);

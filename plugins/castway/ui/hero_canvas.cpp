@@ -30,6 +30,7 @@ void HeroCanvas::render_hero(const StreamSession& session, const AudioPresentati
     if (size.empty()) {
         return;
     }
+    drawn_ = look_of(session, shown);
     if (const MediaFrame* frame = session.current_frame();
         frame != nullptr && frame->has_picture()) {
         render_surface_.draw_frame(frame, session.frame_serial(), size);
@@ -38,6 +39,18 @@ void HeroCanvas::render_hero(const StreamSession& session, const AudioPresentati
     const media::Rect all{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
     render_surface_.draw_solid_rect(all, backdrop_color(shown.source_name), size);
     draw_artwork(shown.artwork_url, size);
+}
+
+HeroCanvas::Look HeroCanvas::look_of(const StreamSession& session,
+                                     const AudioPresentation& shown) const {
+    if (const MediaFrame* frame = session.current_frame();
+        frame != nullptr && !frame->rgba.empty()) {
+        return {.frame = frame, .frame_serial = session.frame_serial()};
+    }
+    return {
+        .source_name = shown.source_name,
+        .artwork_url = shown.artwork_url,
+        .artwork_ready = services_.artwork_cache.status(shown.artwork_url) == ArtworkStatus::Ready};
 }
 
 void HeroCanvas::draw_artwork(const std::string& url, media::Size size) {

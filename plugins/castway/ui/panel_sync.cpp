@@ -27,7 +27,8 @@ void StreamPanelController::sync_ui() {
     syncing_ = false;
 
     serve_focus_requests();
-    if (playback_.is_active()) {
+    // A picture that stands still, paused, ended or frozen, costs the host nothing.
+    if (hero_.out_of_date(session_, playback_.current_audio_presentation())) {
         host_.ui_request_redraw(panel_);
     }
 }

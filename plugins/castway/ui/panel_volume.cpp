@@ -11,11 +11,17 @@ void PanelVolume::apply_volume(float volume) {
     }
     services_.host.audio_set_master_volume(volume_);
     if (services_.spotify) {
-        services_.spotify->set_volume(volume_);
+        services_.spotify->set_volume(stream_volume());
     }
-    session_.set_volume(volume_);
+    session_.set_volume(stream_volume());
     // Stored muted, the host would start silent for every plugin, with nothing to unmute to.
     services_.config.persist_master_volume(muted_ ? volume_before_mute_ : volume_);
+}
+
+void PanelVolume::settle_stream() {
+    if (carried_by_host()) {
+        session_.set_volume(1);
+    }
 }
 
 void PanelVolume::handle_mute_toggle() {

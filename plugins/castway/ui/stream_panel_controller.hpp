@@ -46,6 +46,7 @@ public:
     bool closed() const { return closed_; }
     PanelPlayback& playback() { return playback_; }
     float session_volume_to_keep() const { return volume_.session_volume_to_keep(); }
+    void settle_stream_volume() { volume_.settle_stream(); }
 
     /// Has the lists rebuilt in the next frame.
     void request_refresh() { dirty_ = true; }

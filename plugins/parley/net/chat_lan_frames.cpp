@@ -15,8 +15,19 @@ constexpr Seconds kRepeatWindow{2};
 
 bool LanTransport::is_peer_permitted(NodeId node, PermissionMask mask) const {
     const RemoteDevice* peer = sessions_.verified_peer(node);
-    return peer != nullptr && authorizer_.is_permitted(security::IdentityKind::DeviceKey,
-                                                       peer->verified_fingerprint, mask);
+    if (peer == nullptr) {
+        return false;
+    }
+    const auto ask = [&] {
+        return authorizer_.is_permitted(security::IdentityKind::DeviceKey,
+                                        peer->verified_fingerprint, mask);
+    };
+    if (!ticking_) {
+        return ask();
+    }
+    const auto [answer, fresh] = permitted_.try_emplace({peer->verified_fingerprint, mask});
+    answer->second = fresh ? ask() : answer->second;
+    return answer->second;
 }
 
 bool LanTransport::is_trusted(const RemoteDevice& peer) const {
@@ -43,17 +54,24 @@ void LanTransport::on_chat_post(NodeId node, std::string_view payload) {
     if (!post) {
         return;
     }
-    sessions_.send_frame(node, FrameType::chat_ack, encode_chat_ack({post->msg_id}));
-    if (remember_message(post->msg_id)) {
-        emit(callbacks_.on_message, Message{.id = post->msg_id,
-                                            .conversation = post->conv_id,
-                                            .sender = node,
-                                            .sender_name = sessions_.verified_peer(node)->name,
-                                            .timestamp_ms = post->ts,
-                                            .kind = post->kind,
-                                            .parts = std::move(post->parts),
-                                            .delivery = DeliveryState::Delivered});
+    // A post that was not kept must come again, so it is neither acknowledged nor remembered.
+    if (!seen_message_ids_.contains(post->msg_id)) {
+        const bool kept =
+            callbacks_.on_post &&
+            callbacks_.on_post(Message{.id = post->msg_id,
+                                       .conversation = post->conv_id,
+                                       .sender = node,
+                                       .sender_name = sessions_.verified_peer(node)->name,
+                                       .timestamp_ms = post->ts,
+                                       .kind = post->kind,
+                                       .parts = std::move(post->parts),
+                                       .delivery = DeliveryState::Delivered});
+        if (!kept) {
+            return;
+        }
+        remember_message(post->msg_id);
     }
+    sessions_.send_frame(node, FrameType::chat_ack, encode_chat_ack({post->msg_id}));
 }
 
 /// False for an id that is remembered already.

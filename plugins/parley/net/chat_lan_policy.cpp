@@ -2,6 +2,7 @@
 #include <cinttypes>
 
 #include "parley/net/chat_lan_transport.hpp"
+#include "parley/security/peer_crypto.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::parley {
@@ -54,13 +55,39 @@ void LanTransport::run_connection_policy() {
 
 bool LanTransport::may_dial(const DiscoveredPeer& peer) {
     ConnectionPolicy& policy = policies_[peer.node_id];
+    const bool news = take_news(peer, policy);
     if (sessions_.has_session(peer.node_id)) {
         return false;
     }
-    if (std::exchange(policy.dialling, false)) {
+    if (std::exchange(policy.dialling, false) && !news) {
         note_failed_dial(peer, policy);
     }
-    return policy.retry_at <= elapsed_ && !is_refused_by_announcement(peer) && peer.tcp_port != 0;
+    const bool reachable = peer.tcp_port != 0 || peer.alternative;
+    return policy.retry_at <= elapsed_ && reachable && !is_refused_by_announcement(peer, policy);
+}
+
+// A device that speaks from its own address, first or again or from another port there, is
+// dialled at once, whatever its earlier failures or a dial to where a beacon from elsewhere said it
+// was.
+bool LanTransport::take_news(const DiscoveredPeer& peer, ConnectionPolicy& policy) {
+    const bool heard = peer.tcp_port != 0;
+    if (!heard || policy.announced_since == peer.announced_since) {
+        return false;
+    }
+    const bool first = !policy.announced_since;
+    policy.announced_since = peer.announced_since;
+    const bool dialling_elsewhere =
+        policy.dialling && policy.to_alternative && !sessions_.is_connected(peer.node_id);
+    if (first && !dialling_elsewhere) {
+        return false;
+    }
+    policy.failed_dials = 0;
+    policy.retry_at = elapsed_;
+    if (dialling_elsewhere) {
+        policy.dialling = false;
+        sessions_.disconnect(peer.node_id, "dial_preempted");
+    }
+    return true;
 }
 
 // Only the first failure in a row is logged: a device behind a firewall that refuses would
@@ -90,16 +117,21 @@ bool LanTransport::make_room_to_dial(const DialStanding& next) {
     return overdue && sessions_.can_connect();
 }
 
+// After a failure at the device's own address, where a beacon from elsewhere says it is takes
+// every other turn: a stranger who claims the node cannot keep it from being dialled there.
 void LanTransport::dial(const DiscoveredPeer& peer) {
     ConnectionPolicy& policy = policies_[peer.node_id];
     const bool quiet = policy.failed_dials > 0;
+    policy.to_alternative =
+        peer.alternative && (peer.tcp_port == 0 || policy.failed_dials % 2 == 1);
+    const std::string& address = policy.to_alternative ? peer.alternative->address : peer.address;
+    const std::uint16_t port = policy.to_alternative ? peer.alternative->tcp_port : peer.tcp_port;
     if (!quiet) {
-        log("connecting to " + peer.name + " at " + peer.address + ":" +
-            std::to_string(peer.tcp_port));
+        log("connecting to " + peer.name + " at " + address + ":" + std::to_string(port));
     }
     policy.dialling = true;
     policy.dialled_at = elapsed_;
-    sessions_.connect_to(peer.address, peer.tcp_port, peer.node_id, quiet);
+    sessions_.connect_to(address, port, peer.node_id, quiet);
 }
 
 DialStanding LanTransport::standing_of(NodeId node) const {
@@ -111,18 +143,67 @@ DialStanding LanTransport::standing_of(NodeId node) const {
 }
 
 // A peer that is blocked under its device key is dialled all the same: the application learns who
-// it is from the handshake, and disconnects it.
-bool LanTransport::is_refused_by_announcement(const DiscoveredPeer& peer) const {
-    if (trust_store_ == nullptr || peer.fingerprint.empty()) {
-        return false;
+// it is from the handshake, and disconnects it. The skip is logged when it begins, not each tick.
+bool LanTransport::is_refused_by_announcement(const DiscoveredPeer& peer,
+                                              ConnectionPolicy& policy) {
+    const TrustState state =
+        peer.fingerprint.empty() ? TrustState::Unknown : announced_trust(peer.fingerprint);
+    const bool refused = is_refused(state);
+    if (refused && !policy.refused_by_announcement) {
+        log_folded(peer.address, "connection_prefilter peer=" + peer.name + " action=skip reason=" +
+                                     (state == TrustState::Blocked ? "blocked" : "revoked"));
     }
-    const auto record = trust_store_->lookup(security::IdentityKind::LegacyKey, peer.fingerprint);
-    if (!record || !is_refused(record->trust_state)) {
-        return false;
+    policy.refused_by_announcement = refused;
+    return refused;
+}
+
+// The store is asked once per fingerprint, and again only after it has recorded a decision.
+TrustState LanTransport::announced_trust(const std::string& fingerprint) {
+    if (trust_store_ == nullptr) {
+        return TrustState::Unknown;
     }
-    log("connection_prefilter peer=" + peer.name + " action=skip reason=" +
-        (record->trust_state == TrustState::Blocked ? "blocked" : "revoked"));
-    return true;
+    if (announced_revision_ != trust_store_->revision() ||
+        announced_trust_.size() > 2 * ChatDiscovery::kMaxPeers) {
+        announced_trust_.clear();
+        announced_revision_ = trust_store_->revision();
+    }
+    const auto known = announced_trust_.find(fingerprint);
+    if (known != announced_trust_.end()) {
+        return known->second;
+    }
+    const auto record = trust_store_->lookup(security::IdentityKind::LegacyKey, fingerprint);
+    const TrustState state = record ? record->trust_state : TrustState::Unknown;
+    announced_trust_.emplace(fingerprint, state);
+    return state;
+}
+
+// Where trusted devices were in their last sessions, before this run.
+void LanTransport::recall_verified_addresses() {
+    if (trust_store_ == nullptr) {
+        return;
+    }
+    for (const security::PeerTrustRecord& record : trust_store_->load_all()) {
+        security::PublicKey key{};
+        if (record.identity_kind == security::IdentityKind::DeviceKey &&
+            record.trust_state == TrustState::Trusted && !record.verified_address.empty() &&
+            security::hex_decode(record.public_key, key)) {
+            verified_at_[NodeId{security::derive_node_id(key)}] = record.verified_address;
+        }
+    }
+}
+
+void LanTransport::remember_verified(const RemoteDevice& peer) {
+    if (is_trusted(peer)) {
+        verified_at_[peer.node_id] = peer.address;
+    }
+}
+
+std::string LanTransport::verified_address(NodeId node) const {
+    if (const RemoteDevice* peer = sessions_.verified_peer(node)) {
+        return peer->address;
+    }
+    const auto remembered = verified_at_.find(node);
+    return remembered != verified_at_.end() ? remembered->second : std::string();
 }
 
 void LanTransport::forget_vanished_peers() {
@@ -160,6 +241,7 @@ void LanTransport::push_peer_list() const {
 
 void LanTransport::disconnect_peer(NodeId peer) {
     if (sessions_.has_session(peer)) {
+        policies_[peer].ending_by_trust = true;
         log("trust_enforcement action=disconnect peer=" + to_string(peer));
         sessions_.disconnect(peer, "trust_enforcement");
     }

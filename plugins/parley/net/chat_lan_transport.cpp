@@ -57,6 +57,7 @@ bool LanTransport::start(const ChatRuntimeConfig& config, TransportCallbacks cal
     }
     connect_sessions();
     connect_transfers();
+    recall_verified_addresses();
 
     running_ = true;
     next_status_at_ = kStatusInterval;
@@ -76,11 +77,7 @@ void LanTransport::connect_sessions() {
         .is_trusted = [this](const RemoteDevice& peer) { return is_trusted(peer); },
     });
     discovery_.set_rules({
-        .verified_address =
-            [this](NodeId node) {
-                const RemoteDevice* peer = sessions_.verified_peer(node);
-                return peer != nullptr ? peer->address : std::string();
-            },
+        .verified_address = [this](NodeId node) { return verified_address(node); },
         .is_kept =
             [this](NodeId node) {
                 const RemoteDevice* peer = sessions_.verified_peer(node);
@@ -111,6 +108,9 @@ void LanTransport::stop() {
     discovery_.shutdown();
     transfers_.abort_transfers([](NodeId) { return true; }, kSessionLost);
     policies_.clear();
+    verified_at_.clear();
+    announced_trust_.clear();
+    folded_log_ = {};
     seen_message_ids_.clear();
     seen_message_order_.clear();
     recent_posts_.clear();
@@ -122,6 +122,7 @@ void LanTransport::tick(Seconds dt) {
         return;
     }
     elapsed_ += dt;
+    ticking_ = true;
     discovery_.tick(dt, config_, sessions_.actual_tcp_port());
     sessions_.tick(dt, config_);
     expire_recent_posts();
@@ -132,15 +133,21 @@ void LanTransport::tick(Seconds dt) {
         "not_permitted");
     transfers_.tick();
     run_connection_policy();
+    ticking_ = false;
+    permitted_.clear();
     push_peer_list();
     log_status();
+    for (const std::string& summary : folded_log_.due(elapsed_)) {
+        log(summary);
+    }
 }
 
 void LanTransport::on_session_established(const RemoteDevice& peer) {
     ConnectionPolicy& policy = policies_[peer.node_id];
     policy.backoff = kFirstBackoff;
-    policy.failed_dials = 0;
+    policy.failed_dials = policy.refusals;
     policy.dialling = false;
+    remember_verified(peer);
     // This may replace a session, and what was under way on that one is gone.
     repeat_recent_posts(peer.node_id);
     abort_transfers_with(peer.node_id);
@@ -149,10 +156,17 @@ void LanTransport::on_session_established(const RemoteDevice& peer) {
 
 void LanTransport::on_session_lost(const RemoteDevice& peer) {
     const NodeId node = peer.node_id;
+    remember_verified(peer);
     if (const auto known = policies_.find(node); known != policies_.end()) {
         ConnectionPolicy& policy = known->second;
-        policy.retry_at = elapsed_ + policy.backoff;
-        policy.backoff = std::min(2 * policy.backoff, kLongestBackoff);
+        if (std::exchange(policy.ending_by_trust, false)) {
+            policy.failed_dials = ++policy.refusals;
+            policy.retry_at = elapsed_ + dial_backoff(policy.refusals);
+        } else {
+            policy.refusals = 0;
+            policy.retry_at = elapsed_ + policy.backoff;
+            policy.backoff = std::min(2 * policy.backoff, kLongestBackoff);
+        }
     }
     abort_transfers_with(node);
     post_notice("Lost connection to " + (peer.name.empty() ? "peer" : peer.name) + ".");

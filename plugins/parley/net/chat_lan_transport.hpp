@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,10 +42,18 @@ private:
     /// When a peer may be dialled again.
     struct ConnectionPolicy {
         Seconds retry_at{};
-        Seconds backoff{};      ///< the wait after the next loss
-        int failed_dials = 0;   ///< in a row, since the last session
-        bool dialling = false;  ///< a dial of ours has started, and not been seen to end
+        Seconds backoff{};            ///< the wait after the next loss
+        int failed_dials = 0;         ///< in a row, since the last session
+        bool dialling = false;        ///< a dial of ours has started, and not been seen to end
+        bool to_alternative = false;  ///< the latest dial went where a beacon from elsewhere said
         Seconds dialled_at{};
+        /// The announcement from the peer's own address that was last acted on.
+        std::optional<Seconds> announced_since;
+        /// Sessions in a row that trust enforcement ended: they count as failed dials, since the
+        /// device would otherwise be dialled again at once.
+        int refusals = 0;
+        bool ending_by_trust = false;
+        bool refused_by_announcement = false;  ///< as last logged
         std::uint32_t salt = static_cast<std::uint32_t>(random_id_value());
     };
 
@@ -65,6 +74,12 @@ private:
     void log_status();
     void post_notice(std::string text) const;
     void log(const std::string& line) const { emit(callbacks_.on_log, line); }
+    /// For news about a device that strangers can make up at will.
+    void log_folded(std::string_view source, std::string line) {
+        if (auto written = folded_log_.pass(source, std::move(line), elapsed_)) {
+            log(*written);
+        }
+    }
 
     // chat_lan_frames.cpp: what is received and sent
     bool is_peer_permitted(NodeId node, security::PermissionMask mask) const;
@@ -86,7 +101,12 @@ private:
     bool make_room_to_dial(const DialStanding& next);
     void dial(const DiscoveredPeer& peer);
     DialStanding standing_of(NodeId node) const;
-    bool is_refused_by_announcement(const DiscoveredPeer& peer) const;
+    bool take_news(const DiscoveredPeer& peer, ConnectionPolicy& policy);
+    bool is_refused_by_announcement(const DiscoveredPeer& peer, ConnectionPolicy& policy);
+    security::TrustState announced_trust(const std::string& fingerprint);
+    void recall_verified_addresses();
+    void remember_verified(const RemoteDevice& peer);
+    std::string verified_address(NodeId node) const;
     void forget_vanished_peers();
     void push_peer_list() const;
 
@@ -99,9 +119,20 @@ private:
     BlobStore* blob_store_ = nullptr;
     const security::PeerTrustStore* trust_store_ = nullptr;
     security::PeerAuthorizer authorizer_;
+    /// The answers of the authorizer during a tick, by fingerprint and permission: every frame and
+    /// every transfer asks, and a peer decides how many of those there are. Between ticks the user
+    /// may change them, so there each question goes to the authorizer.
+    mutable std::map<std::pair<std::string, security::PermissionMask>, bool> permitted_;
+    bool ticking_ = false;
     Seconds elapsed_{};
     Seconds next_status_at_{};
     std::map<NodeId, ConnectionPolicy> policies_;
+    /// Where trusted devices were verified last, in this run or as the trust store recalls.
+    std::map<NodeId, std::string> verified_at_;
+    /// What the trust store said of announced fingerprints, as of its revision.
+    std::map<std::string, security::TrustState, std::less<>> announced_trust_;
+    std::uint64_t announced_revision_ = 0;
+    LogFold folded_log_;
     std::set<MessageId> seen_message_ids_;
     std::deque<MessageId> seen_message_order_;
     std::vector<RecentPost> recent_posts_;

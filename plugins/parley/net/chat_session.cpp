@@ -1,6 +1,7 @@
 #include "parley/net/chat_session.hpp"
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,10 +18,15 @@ namespace {
 using enum PeerSessionState;
 using Status = net::Transferred::Status;
 
-constexpr int kMaxAcceptsPerTick = 4;
-/// More than a sender pumps in a tick, so that a file does not pile up on the way.
+/// All that the listener may hold, so that a flood of connections cannot keep one waiting.
+constexpr int kMaxAcceptsPerTick = SOMAXCONN;
+/// What one peer's input may cost in a tick, so that none takes the frame from the others: more
+/// than a sender pumps of a file, and a few frames more than its chunks. The rest waits, in the
+/// session's buffer or the system's, for the next ticks; nothing is dropped.
 constexpr std::size_t kMaxReadPerTick = 256 << 10;
+constexpr int kMaxFramesPerTick = 64;
 constexpr std::size_t kMaxLogLine = 255;
+constexpr Seconds kMinute{60};
 /// Quitting waits no longer than this for peers to take what is queued for them.
 constexpr std::chrono::milliseconds kLongestFlush{500};
 
@@ -40,6 +46,9 @@ void ChatSessionManager::shutdown() {
         session->socket.reset();
     }
     announced_.clear();
+    hello_tokens_.clear();
+    recent_sessions_.clear();
+    unproven_log_ = {};
     listen_fd_.reset();
     self_.tcp_port = 0;
     clock_ = {};
@@ -60,6 +69,9 @@ void ChatSessionManager::tick(Seconds dt, const ChatRuntimeConfig& config) {
     rekey_inbound_sessions(config.node_id);
     write_sockets();
     check_keepalive();
+    for (const std::string& summary : unproven_log_.due(clock_)) {
+        emit(callbacks_.on_log, summary.substr(0, kMaxLogLine));
+    }
 }
 
 // Hands every queue to the system, waiting a little for peers that are slow to take it.
@@ -130,10 +142,11 @@ void ChatSessionManager::accept_inbound() {
         if (!connection) {
             return;
         }
-        if (make_room(connection->address)) {
+        const std::string& address = connection->address;
+        if (may_begin_handshake(address) && make_room(address) &&
+            limit_inbound_handshakes(address)) {
             add_session({true, next_temp_id_++}, std::move(connection->socket), connection->address,
                         0);
-            limit_inbound_handshakes();
         }
     }
 }
@@ -154,7 +167,6 @@ void ChatSessionManager::add_session(SessionKey key, UniqueFd socket, const std:
                     .last_tx = clock_,
                     .last_rx = clock_});
     sessions_.emplace(key, session);
-    sess_log(*session, inbound ? "inbound_accepted" : "connect_started");
 }
 
 void ChatSessionManager::disconnect(NodeId node, std::string_view reason) {
@@ -228,17 +240,27 @@ void ChatSessionManager::drive_outbound_connects() {
             send_auth_hello(*session);
         } else {
             session->end("connect_failed");
-            sess_log(*session, "connect_failed");
         }
     }
 }
 
 void ChatSessionManager::read_sockets() {
     for (const SessionPtr& session : snapshot()) {
-        if (!session->ready || !session->is_open() || session->close_reason != nullptr) {
+        if (!session->is_open() || session->close_reason != nullptr) {
             continue;
         }
-        const auto [count, status] = net::receive_some(session->socket, read_buffer_);
+        // What an earlier tick left comes first. Only once that is done does the socket get read,
+        // so that the end of the stream is seen after every frame before it.
+        session->frames_left = kMaxFramesPerTick;
+        process_frames(*session);
+        const std::size_t room =
+            kMaxReadPerTick - std::min(kMaxReadPerTick, session->rx_buffer.size());
+        if (!session->ready || session->frames_left == 0 || room == 0 ||
+            session->close_reason != nullptr) {
+            continue;
+        }
+        const auto [count, status] =
+            net::receive_some(session->socket, std::span(read_buffer_).first(room));
         if (status != Status::Open) {
             session->end(status == Status::Closed ? "remote_close" : "socket_error");
         } else if (count > 0) {
@@ -252,8 +274,10 @@ void ChatSessionManager::read_sockets() {
 void ChatSessionManager::process_frames(PeerSession& session) {
     // Frames right behind an inbound handshake wait for the re-key pass: until then the owner could
     // neither look their sender up nor answer.
-    while (session.in_handshake() || (session.is_established() && !session.key.temporary)) {
+    while (session.frames_left > 0 &&
+           (session.in_handshake() || (session.is_established() && !session.key.temporary))) {
         if (const std::optional<Frame> frame = session.rx_buffer.next()) {
+            --session.frames_left;
             handle_frame(session, *frame);
         } else if (const char* fault = session.rx_buffer.fault()) {
             session.end(fault);
@@ -288,7 +312,10 @@ void ChatSessionManager::handle_established_frame(PeerSession& session, const Fr
                 open_secure_envelope(session.channel, frame.payload)) {
             emit(callbacks_.on_frame, session.peer.node_id, *inner);
         } else {
-            session.end(kFarewell);
+            // A replayed or forged frame is not a farewell, and the log says which it was.
+            const std::optional<FrameHeader> sealed = decode_frame_header(frame.payload);
+            const bool forged = sealed && is_application_frame(sealed->type);
+            session.end(forged ? "envelope_auth_failed" : kFarewell);
         }
     }
 }
@@ -339,9 +366,52 @@ void ChatSessionManager::sess_log(const PeerSession& session, const std::string&
     if (session.quiet) {
         return;
     }
-    const std::string line = sdk::format("[sess=0x%" PRIx64 "][peer=%s:%u] %s", session.key.value,
-                                         session.address.c_str(), session.port, text.c_str());
-    emit(callbacks_.on_log, line.substr(0, kMaxLogLine));
+    std::string line = sdk::format("[sess=0x%" PRIx64 "][peer=%s:%u] %s", session.key.value,
+                                   session.address.c_str(), session.port, text.c_str());
+    line.resize(std::min(line.size(), kMaxLogLine));
+    // The same news of many connections from one address is one line.
+    if (const auto written = session.proven ? std::optional(line)
+                                            : unproven_log_.pass(session.address + " " + text,
+                                                                 std::move(line), clock_)) {
+        emit(callbacks_.on_log, *written);
+    }
+}
+
+// Handshakes cost their responder a signature each, and hold a place that others wait for. One
+// address may begin a burst of them, and then so many a second; a connection beyond that is
+// closed at once and may come again.
+bool ChatSessionManager::may_begin_handshake(const std::string& address) {
+    if (hello_tokens_.size() > kMaxSessions) {
+        std::erase_if(hello_tokens_, [this](const auto& entry) {
+            return (clock_ - entry.second.at).count() * kHellosPerSecond >= kHelloBurst;
+        });
+    }
+    Tokens& tokens = hello_tokens_[address];
+    tokens.left =
+        std::min(kHelloBurst, tokens.left + (clock_ - tokens.at).count() * kHellosPerSecond);
+    tokens.at = clock_;
+    if (tokens.left < 1) {
+        return false;
+    }
+    tokens.left -= 1;
+    return true;
+}
+
+bool ChatSessionManager::may_establish(NodeId node) {
+    if (recent_sessions_.size() > kMaxSessions) {
+        std::erase_if(recent_sessions_, [this](const auto& entry) {
+            return entry.second.empty() || clock_ - entry.second.back() >= kMinute;
+        });
+    }
+    std::deque<Seconds>& times = recent_sessions_[node];
+    while (!times.empty() && clock_ - times.front() >= kMinute) {
+        times.pop_front();
+    }
+    if (times.size() >= kMaxSessionsPerPeerPerMinute) {
+        return false;
+    }
+    times.push_back(clock_);
+    return true;
 }
 
 }  // namespace tindral::plugin::parley

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parley/net/log_fold.hpp"
 #include "parley/net/peer_session.hpp"
 
 namespace tindral::plugin::parley {
@@ -37,6 +39,12 @@ public:
     /// its share.
     static constexpr std::size_t kMaxSessions = 512;
     static constexpr std::size_t kMaxSessionsPerAddress = kMaxSessions / 8;
+    static constexpr std::size_t kMaxHandshakesPerAddress = kMaxHandshakes / 8;
+    /// A key that reconnects in a loop waits; a device that comes and goes does not.
+    static constexpr std::size_t kMaxSessionsPerPeerPerMinute = 8;
+    /// The handshakes that an address may begin at once, and per second after that.
+    static constexpr double kHelloBurst = 16;
+    static constexpr double kHellosPerSecond = 4;
     /// A peer that lets more than this pile up loses its session.
     static constexpr std::size_t kMaxQueuedBytes = 4 << 20;
 
@@ -96,6 +104,8 @@ private:
     bool queue_write(PeerSession& session, std::string_view frame);
     void write_sockets();
     void sess_log(const PeerSession& session, const std::string& text) const;
+    bool may_begin_handshake(const std::string& address);
+    bool may_establish(NodeId node);
 
     // chat_session_auth.cpp: the handshake
     void send_auth_hello(PeerSession& session);
@@ -103,14 +113,14 @@ private:
     void handle_auth_response(PeerSession& session, const std::string& payload);
     void handle_auth_complete(PeerSession& session, const std::string& payload);
     void establish(PeerSession& session, std::optional<security::SessionKeys> keys,
-                   const char* last_step, const char* reason_without_keys);
+                   const char* reason_without_keys);
     void announce(const PeerSession& session);
     void auth_fail(PeerSession& session, const HandshakeFailure& failure);
     void auth_log(const PeerSession& session, const std::string& text) const;
 
     // chat_session_upkeep.cpp: the passes over all sessions
     std::size_t handshake_count(bool inbound) const;
-    void limit_inbound_handshakes();
+    bool limit_inbound_handshakes(const std::string& address);
     void rekey_inbound_sessions(NodeId own_id);
     void resolve_duplicate(PeerSession& inbound, NodeId own_id);
     void rekey(PeerSession& session);
@@ -124,6 +134,15 @@ private:
     std::set<NodeId> announced_;  ///< reported established, and not yet lost
     std::uint64_t next_temp_id_ = 0xffffffff00000000;
     std::vector<char> read_buffer_;
+
+    struct Tokens {
+        double left = kHelloBurst;
+        Seconds at{};
+    };
+    std::map<std::string, Tokens, std::less<>> hello_tokens_;
+    std::map<NodeId, std::deque<Seconds>> recent_sessions_;
+    /// Lines about sessions that never proved a key.
+    mutable LogFold unproven_log_;
 };
 
 }  // namespace tindral::plugin::parley

@@ -22,7 +22,6 @@ void ChatSessionManager::send_auth_hello(PeerSession& session) {
         }
         queue_write(session, build_frame(FrameType::auth_hello, *hello));
     }
-    sess_log(session, "auth_hello_sent");
 }
 
 void ChatSessionManager::handle_auth_hello(PeerSession& session, const std::string& payload) {
@@ -36,11 +35,9 @@ void ChatSessionManager::handle_auth_hello(PeerSession& session, const std::stri
         }
         return;
     }
-    const RemoteDevice candidate = session.handshake->peer();
-    session.port = candidate.tcp_port;
+    session.port = session.handshake->peer().tcp_port;
     session.state = awaiting_complete;
     queue_write(session, build_frame(FrameType::auth_response, *response));
-    auth_log(session, "auth_response_sent candidate=" + one_line(candidate.name));
 }
 
 void ChatSessionManager::handle_auth_response(PeerSession& session, const std::string& payload) {
@@ -49,8 +46,7 @@ void ChatSessionManager::handle_auth_response(PeerSession& session, const std::s
         return auth_fail(session, agreement.error());
     }
     queue_write(session, build_frame(FrameType::auth_complete, agreement->reply));
-    establish(session, std::move(agreement->keys), "auth_complete_sent",
-              "x25519_zero_shared_secret");
+    establish(session, std::move(agreement->keys), "x25519_zero_shared_secret");
     announce(session);
 }
 
@@ -59,16 +55,18 @@ void ChatSessionManager::handle_auth_complete(PeerSession& session, const std::s
     if (!agreement) {
         return auth_fail(session, agreement.error());
     }
-    establish(session, std::move(agreement->keys), "auth_complete_received verify=ok",
-              "complete_x25519_zero");
+    establish(session, std::move(agreement->keys), "complete_x25519_zero");
 }
 
+// A session takes one line when it begins and one when it ends; the steps between are its own.
 void ChatSessionManager::establish(PeerSession& session, std::optional<security::SessionKeys> keys,
-                                   const char* last_step, const char* reason_without_keys) {
+                                   const char* reason_without_keys) {
     if (!keys) {
-        auth_log(session, last_step);
         return auth_fail(
             session, {reason_without_keys, "X25519 shared secret is zero (non-contributory peer)"});
+    }
+    if (!may_establish(session.handshake->peer().node_id)) {
+        return auth_fail(session, {"session_rate_limit"});
     }
     session.channel.init(std::move(*keys));
     session.peer = session.handshake->peer();
@@ -77,9 +75,8 @@ void ChatSessionManager::establish(PeerSession& session, std::optional<security:
     session.handshake.reset();
     session.state = established;
     session.quiet = false;
+    session.proven = true;
 
-    auth_log(session, last_step);
-    auth_log(session, "secure_channel_init=ok");
     auth_log(session, "established verified_fp=" +
                           session.peer.verified_fingerprint.substr(0, kLoggedFingerprintLength));
 }
@@ -102,10 +99,7 @@ void ChatSessionManager::auth_fail(PeerSession& session, const HandshakeFailure&
 }
 
 void ChatSessionManager::auth_log(const PeerSession& session, const std::string& text) const {
-    if (session.quiet) {
-        return;
-    }
-    emit(callbacks_.on_log, "[peer=" + session.address + "] " + text);
+    sess_log(session, text);
 }
 
 }  // namespace tindral::plugin::parley

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "parley/net/chat_session.hpp"
+#include "parley/net/room.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::parley {
@@ -12,6 +13,10 @@ namespace {
 constexpr Seconds kPingInterval{5};
 constexpr Seconds kLongestSilence{15};
 constexpr Seconds kLongestHandshake{15};
+/// A handshake keeps its place for a moment, to begin in; an address that would end one of its own
+/// waits longer, or a stranger could keep all it holds young.
+constexpr Seconds kHandshakeGrace{1};
+constexpr Seconds kOwnPlaceGrace{5};
 
 }  // namespace
 
@@ -21,18 +26,41 @@ std::size_t ChatSessionManager::handshake_count(bool inbound) const {
     });
 }
 
-void ChatSessionManager::limit_inbound_handshakes() {
-    if (handshake_count(/*inbound=*/true) > kMaxHandshakes) {
-        const SessionPtr oldest = sessions_.lower_bound({.temporary = true})->second;
-        close_session(*oldest, "handshake_limit");
+// Makes room for a newcomer from `address`, which may not take more than its part; false when
+// there is none. Connections that have not said a word make way before handshakes under way, and
+// none before it has had a moment to begin: a flood would otherwise end each one as it comes.
+bool ChatSessionManager::limit_inbound_handshakes(const std::string& address) {
+    std::vector<SessionPtr> all = snapshot();
+    std::erase_if(all, [](const SessionPtr& session) {
+        return !session->key.temporary || !session->in_handshake();
+    });
+    std::vector<SessionPtr> silent = all;
+    std::erase_if(silent, [](const SessionPtr& session) {
+        return !session->is(PeerSessionState::awaiting_hello) || !session->pending_hello.empty();
+    });
+    const bool full = all.size() >= kMaxHandshakes;
+    std::vector<SessionPtr>& candidates = full && silent.empty() ? all : silent;
+    const std::size_t capacity = kMaxHandshakes - (all.size() - candidates.size());
+    std::vector<Occupant> occupants;
+    occupants.reserve(candidates.size());
+    for (const SessionPtr& session : candidates) {
+        occupants.push_back({session->address, session->created});
     }
+    const Admission admission = admit_fairly(occupants, address, capacity, [&](std::size_t index) {
+        const PeerSession& session = *candidates[index];
+        const Seconds grace = session.address == address ? kOwnPlaceGrace : kHandshakeGrace;
+        return clock_ - session.created < grace;
+    });
+    if (admission.evicted) {
+        close_session(*candidates[*admission.evicted], "handshake_limit");
+    }
+    return admission.admitted;
 }
 
 void ChatSessionManager::rekey_inbound_sessions(NodeId own_id) {
     for (const SessionPtr& session : snapshot()) {
         if (!session->pending_hello.empty()) {
             const std::string hello = std::exchange(session->pending_hello, {});
-            sess_log(*session, "auth_hello_received");
             if (session->is(PeerSessionState::awaiting_hello)) {
                 handle_auth_hello(*session, hello);
             }
@@ -75,8 +103,6 @@ void ChatSessionManager::rekey(PeerSession& session) {
     entry.key() = session.key;
     sessions_.insert(std::move(entry));
 
-    sess_log(session, sdk::format("rekey old=0x%" PRIx64 " new=0x%" PRIx64, old_key.value,
-                                  session.key.value));
     announce(session);
     process_frames(session);
 }

@@ -56,13 +56,41 @@ void ChatDiscovery::hear(const Beacon& beacon, const std::string& address) {
     const std::string verified_address =
         rules_.verified_address ? rules_.verified_address(beacon.node_id) : "";
     if (!verified_address.empty() && verified_address != address) {
-        return;
+        return hear_alternative(beacon, address, verified_address);
     }
     const DiscoveredPeer* known = get_peer(beacon.node_id);
     if ((known != nullptr && known->address == address) || make_room(beacon.node_id, address)) {
+        const bool goes_on = known != nullptr && known->address == address &&
+                             known->tcp_port == beacon.tcp_port &&
+                             clock_ - known->heard_at_address <= kLongestSilence;
+        const Seconds since = goes_on ? known->announced_since : clock_;
+        std::optional<AlternativeAddress> alternative =
+            known != nullptr ? known->alternative : std::nullopt;
         DiscoveredPeer& peer = peers_[beacon.node_id] = {beacon, address, clock_};
         peer.name = one_line(peer.name);
+        peer.announced_since = since;
+        peer.heard_at_address = clock_;
+        peer.alternative = std::move(alternative);
     }
+}
+
+// The node keeps its verified address, and is dialled there first.
+void ChatDiscovery::hear_alternative(const Beacon& beacon, const std::string& address,
+                                     const std::string& verified_address) {
+    const auto known = peers_.find(beacon.node_id);
+    if (known == peers_.end()) {
+        if (!make_room(beacon.node_id, address)) {
+            return;
+        }
+        DiscoveredPeer& peer = peers_[beacon.node_id] = {beacon, verified_address, clock_};
+        peer.name = one_line(peer.name);
+        peer.tcp_port = 0;  // unknown until the device itself speaks from there
+        peer.heard_at_address = clock_ - 2 * kLongestSilence;
+        peer.alternative = {address, beacon.tcp_port, clock_};
+        return;
+    }
+    known->second.last_seen = clock_;
+    known->second.alternative = {address, beacon.tcp_port, clock_};
 }
 
 bool ChatDiscovery::make_room(NodeId node, const std::string& address) {
@@ -87,6 +115,11 @@ void ChatDiscovery::expire_stale_peers() {
     std::erase_if(peers_, [this](const auto& entry) {
         return clock_ - entry.second.last_seen > kLongestSilence;
     });
+    for (auto& [node, peer] : peers_) {
+        if (peer.alternative && clock_ - peer.alternative->last_seen > kLongestSilence) {
+            peer.alternative.reset();
+        }
+    }
 }
 
 const DiscoveredPeer* ChatDiscovery::get_peer(NodeId id) const {

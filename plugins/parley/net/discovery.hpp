@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,28 @@
 
 namespace tindral::plugin::parley {
 
+/// Where else a node is claimed to be, by beacons from an address other than the one where it was
+/// verified.
+struct AlternativeAddress {
+    std::string address;
+    std::uint16_t tcp_port = 0;
+    Seconds last_seen{};
+};
+
 struct DiscoveredPeer : Beacon {
     std::string address;
-    Seconds last_seen{};
+    Seconds last_seen{};  ///< by any beacon that claims the node
+    /// When the announcement from `address` began: the first beacon after a silence, or with
+    /// another port.
+    Seconds announced_since{};
+    Seconds heard_at_address{};
+    std::optional<AlternativeAddress> alternative;
 };
 
 /// What the owner knows of a node that its beacons cannot tell. Either may be empty.
 struct DiscoveryRules {
-    /// Where the node's verified session comes from; empty without one. A beacon from elsewhere
-    /// that claims the node is not its own.
+    /// Where the node was last verified; empty if it never was. A beacon from elsewhere that
+    /// claims the node moves it nowhere: it is an alternative only.
     std::function<std::string(NodeId)> verified_address;
     /// Trusted, or being decided on: never pushed out to make room.
     std::function<bool(NodeId)> is_kept;
@@ -55,6 +69,8 @@ private:
     void send_beacon(const ChatRuntimeConfig& config, std::uint16_t tcp_port);
     void receive_beacons(NodeId own_id);
     void hear(const Beacon& beacon, const std::string& address);
+    void hear_alternative(const Beacon& beacon, const std::string& address,
+                          const std::string& verified_address);
     bool make_room(NodeId node, const std::string& address);
     void expire_stale_peers();
 

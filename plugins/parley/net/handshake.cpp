@@ -38,9 +38,10 @@ Handshake::Result<std::string> Handshake::accept_hello(const LocalDevice& self,
         return failed();
     }
     transcript_ = compute_auth_transcript(peer_share_, own_share_);
+    // The key is read from the keyring for each signature, and the keyring may have been locked.
     const auto signature = self.identity->sign_auth(self.host, AuthRole::Responder, transcript_);
     if (!signature) {
-        return failed();
+        return failed("identity_unavailable");
     }
     return encode_auth_response({introduce(self), hex_encode(*signature)});
 }

@@ -48,8 +48,10 @@ struct PeerSession {
 
     FrameReader rx_buffer;
     std::string tx_buffer;
-    bool ready = false;  ///< the socket had news at the start of this tick
-    bool quiet = false;  ///< logs nothing unless it is established: a dial that keeps failing
+    bool ready = false;   ///< the socket had news at the start of this tick
+    bool quiet = false;   ///< logs nothing unless it is established: a dial that keeps failing
+    bool proven = false;  ///< was established: what is logged about it is not folded
+    int frames_left = 0;  ///< of those that this tick handles from the peer
 
     Seconds created{};
     Seconds last_tx{};

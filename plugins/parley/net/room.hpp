@@ -29,4 +29,12 @@ struct Admission {
 Admission admit(std::span<const Occupant> occupants, std::string_view address, std::size_t capacity,
                 std::size_t share, const std::function<bool(std::size_t index)>& is_kept);
 
+/// For a table in which no address may keep more than its fair part (the capacity over the
+/// addresses present), such as handshakes under way: when it is full, a newcomer from an address
+/// that holds its part ends the oldest of its own; any other ends the oldest of the addresses that
+/// hold the most. So however many addresses a stranger has, a newcomer from another keeps its
+/// place. An occupant that is kept never goes; without one that may, the newcomer is refused.
+Admission admit_fairly(std::span<const Occupant> occupants, std::string_view address,
+                       std::size_t capacity, const std::function<bool(std::size_t index)>& is_kept);
+
 }  // namespace tindral::plugin::parley

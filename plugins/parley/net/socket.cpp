@@ -11,7 +11,7 @@ namespace tindral::plugin::parley::net {
 namespace {
 
 constexpr int kSocketFlags = SOCK_NONBLOCK | SOCK_CLOEXEC;
-constexpr int kBacklog = 8;
+constexpr int kBacklog = SOMAXCONN;
 /// Of 4 KiB each. A peer that sends more while this device quits may lose its last bytes.
 constexpr int kMaxDiscardedReads = 256;
 

@@ -40,7 +40,7 @@ std::uint16_t TransferManager::alloc_stream_id() {
 
 void TransferManager::begin_upload(NodeId peer, ConversationId conversation, MessageId message,
                                    const std::string& filename, const BlobInfo& blob) {
-    if (transfers_.contains(blob.id)) {
+    if (!uploaded_.insert(blob.id).second) {
         return;
     }
     TransferInfo& upload = transfers_[blob.id] = {.blob_id = blob.id,
@@ -64,21 +64,23 @@ void TransferManager::begin_upload(NodeId peer, ConversationId conversation, Mes
 void TransferManager::handle_frame(NodeId from, const Frame& frame) {
     switch (frame.header.type) {
         case FrameType::blob_offer:
-            return handle_blob_offer(from, frame.header.stream_id, frame.payload);
-        case FrameType::blob_accept: return handle_blob_accept(from, frame.payload);
-        case FrameType::blob_reject: return handle_blob_reject(from, frame.payload);
-        case FrameType::blob_chunk: return handle_blob_chunk(from, frame.payload);
-        case FrameType::blob_complete: return handle_blob_complete(from, frame.payload);
-        case FrameType::blob_cancel: return handle_blob_cancel(from, frame.payload);
+            handle_blob_offer(from, frame.header.stream_id, frame.payload);
+            break;
+        case FrameType::blob_accept: handle_blob_accept(from, frame.payload); break;
+        case FrameType::blob_reject: handle_blob_reject(from, frame.payload); break;
+        case FrameType::blob_chunk: handle_blob_chunk(from, frame.payload); break;
+        case FrameType::blob_complete: handle_blob_complete(from, frame.payload); break;
+        case FrameType::blob_cancel: handle_blob_cancel(from, frame.payload); break;
         default: return;
     }
+    forget_finished();
 }
 
 void TransferManager::handle_blob_offer(NodeId from, std::uint16_t stream,
                                         std::string_view payload) {
     const std::optional<BlobOfferPayload> offer = decode_blob_offer(payload);
     if (!offer) {
-        return log("failed to decode blob offer");
+        return refuse_invalid_offer(from, stream, payload);
     }
     const TransferInfo download{.blob_id = offer->blob_id,
                                 .stream_id = stream,
@@ -111,6 +113,20 @@ void TransferManager::handle_blob_offer(NodeId from, std::uint16_t stream,
         send(download, FrameType::blob_accept, encode_blob_accept({blob}));
         log("accepted blob offer: " + download.filename);
     }
+}
+
+// The sender waits for an answer, and a size that no file has is too large for any.
+void TransferManager::refuse_invalid_offer(NodeId from, std::uint16_t stream,
+                                           std::string_view payload) {
+    const std::optional<BlobId> blob = blob_offered_with_invalid_size(payload);
+    if (!blob) {
+        return log("failed to decode blob offer");
+    }
+    const TransferInfo refused{
+        .blob_id = *blob, .stream_id = stream, .peer = from, .direction = Direction::download};
+    send(refused, FrameType::blob_reject, encode_blob_reject({*blob, "too_large"}));
+    log("rejected blob offer: its size is not a valid number");
+    emit(callbacks_.on_event, TransferFailedEvent{*blob, "too_large"});
 }
 
 std::size_t TransferManager::downloads_from(NodeId peer) const {
@@ -199,6 +215,13 @@ void TransferManager::tick() {
             pump_upload(transfer);
         }
     }
+    forget_finished();
+}
+
+void TransferManager::forget_finished() {
+    std::erase_if(transfers_, [](const auto& entry) {
+        return entry.second.finished() && !entry.second.may_be_refused;
+    });
 }
 
 bool TransferManager::may_send_chunk(const TransferInfo& upload) const {
@@ -247,6 +270,7 @@ void TransferManager::abort_transfers(const std::function<bool(NodeId)>& chosen,
             cancel_transfer(transfer, reason, reason);
         }
     }
+    forget_finished();
 }
 
 bool TransferManager::send(NodeId peer, std::string_view frame) const {

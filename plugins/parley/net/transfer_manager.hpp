@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,8 @@ struct TransferManagerCallbacks {
 };
 
 /// Moves attachments between the blob store and peers: offer, accept, chunks, completion. It owns
-/// no socket. A blob is transferred once; a finished transfer is remembered and never changes.
+/// no socket. A blob is transferred once. A finished transfer leaves the table, so that what a peer
+/// has done costs nothing later: the store keeps its outcome, and an upload's blob id is kept.
 class TransferManager {
 public:
     static constexpr std::size_t kChunkSize = 48 << 10;
@@ -76,11 +78,13 @@ public:
     /// uploads that they completed can no longer be refused.
     void abort_transfers(const std::function<bool(NodeId)>& chosen, const std::string& reason);
 
+    /// Null once the transfer has finished, unless the receiver may still refuse the upload.
     const TransferInfo* get_transfer(BlobId blob) const;
     bool has_active_transfer(BlobId blob) const;
 
 private:
     void handle_blob_offer(NodeId from, std::uint16_t stream, std::string_view payload);
+    void refuse_invalid_offer(NodeId from, std::uint16_t stream, std::string_view payload);
     void handle_blob_accept(NodeId from, std::string_view payload);
     void handle_blob_reject(NodeId from, std::string_view payload);
     void handle_blob_chunk(NodeId from, std::string_view payload);
@@ -104,10 +108,13 @@ private:
     void fail_transfer(TransferInfo& transfer, const std::string& reason);
     void cancel_transfer(TransferInfo& transfer, const std::string& reason, std::string told);
     void log(const std::string& line) const { emit(callbacks_.on_log, line); }
+    /// Forgets the finished transfers; run where no loop over the table is under way.
+    void forget_finished();
 
     BlobStore* store_ = nullptr;
     TransferManagerCallbacks callbacks_;
     std::map<BlobId, TransferInfo> transfers_;
+    std::set<BlobId> uploaded_;
     std::uint16_t next_stream_id_ = 1;
 };
 

@@ -100,6 +100,9 @@ using EphemeralEvent =
 struct TransportCallbacks {
     /// A peer's message, a notice, or the delivery state of one whose sender is this device.
     std::function<void(Message)> on_message;
+    /// A peer's post. It is acknowledged, and taken for one that has arrived, only once this has
+    /// returned true; until then its sender keeps it as not delivered and sends it again.
+    std::function<bool(Message)> on_post;
     std::function<void(EphemeralEvent)> on_ephemeral;
     /// The whole list, this device first.
     std::function<void(std::vector<PeerSummary>)> on_peers;

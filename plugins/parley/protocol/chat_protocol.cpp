@@ -172,6 +172,14 @@ std::optional<BlobOfferPayload> decode_blob_offer(std::string_view text) {
     return decode<BlobOfferPayload>(text, kBlobOffer, kBlobId);
 }
 
+std::optional<BlobId> blob_offered_with_invalid_size(std::string_view text) {
+    const Json object = wire::parse(text);
+    const std::optional<BlobAcceptPayload> named = decode_blob_accept(text);
+    const Json* size = object.is_object() ? find_member(object, "byte_size") : nullptr;
+    const bool invalid = size != nullptr && !wire::integer_from<std::uint64_t>(*size);
+    return named && invalid ? std::optional(named->blob_id) : std::nullopt;
+}
+
 std::string encode_blob_accept(const BlobAcceptPayload& payload) {
     return encode(payload, kBlobAccept);
 }

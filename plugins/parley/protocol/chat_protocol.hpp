@@ -125,6 +125,9 @@ std::optional<TypingStartPayload> decode_typing_start(std::string_view text);
 std::optional<TypingStopPayload> decode_typing_stop(std::string_view text);
 std::optional<BlobOfferPayload> decode_blob_offer(std::string_view text);
 std::optional<BlobAcceptPayload> decode_blob_accept(std::string_view text);
+/// The blob of an offer that names one but gives a size that is no unsigned 64-bit number, such as
+/// 1e30; nothing for any other text.
+std::optional<BlobId> blob_offered_with_invalid_size(std::string_view text);
 std::optional<BlobRejectPayload> decode_blob_reject(std::string_view text);
 std::optional<HelloPayload> decode_hello(std::string_view text);
 std::optional<HelloAckPayload> decode_hello_ack(std::string_view text);

@@ -89,6 +89,8 @@ public:
 
     /// How the stream is broken: "bad_magic" or "oversized_payload". Null while it is sound.
     const char* fault() const { return fault_; }
+    /// The bytes that are held and not yet taken as frames.
+    std::size_t size() const { return buffer_.size() - consumed_; }
 
 private:
     std::string buffer_;

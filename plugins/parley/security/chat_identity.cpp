@@ -32,33 +32,49 @@ Expected<Seed, SeedFault> read_seed(const sdk::Host& host) {
     return seed;
 }
 
-ChatIdentity::Status disabled(const sdk::Host& host, const std::string& reason,
-                              const char* remark = "") {
-    host.log_warn("ChatIdentity: " + reason + ", secure identity disabled" + remark);
-    return ChatIdentity::Status::Unavailable;
+std::string vault_error(const sdk::Host& host) {
+    const char* error =
+        host.has(&TindralHostApi::vault_last_error) ? host.vault_last_error() : nullptr;
+    return error != nullptr && *error != '\0' ? std::string(error) : "unknown error";
 }
 
 }  // namespace
 
+ChatIdentity::Status ChatIdentity::disabled(const sdk::Host& host, std::string problem,
+                                            const std::string& reason, const char* remark) {
+    host.log_warn("ChatIdentity: " + reason + ", secure identity disabled" + remark);
+    problem_ = std::move(problem);
+    return Status::Unavailable;
+}
+
 ChatIdentity::Status ChatIdentity::init(const sdk::Host& host) {
     device_.reset();
+    problem_.clear();
     if (!has_vault(host)) {
-        return disabled(host, "secret store unavailable");
+        return disabled(host, "there is no keyring", "secret store unavailable");
     }
+    lasts_ = host.vault_is_persistent() != 0;
     switch (host.vault_has(kVaultNamespace, kSeedKey)) {
         case TINDRAL_VAULT_OK: return load_from_vault(host);
         case TINDRAL_VAULT_ABSENT: return generate_and_store(host);
-        default: return disabled(host, "vault error checking for seed");
+        default:
+            return disabled(host, "the keyring cannot be read (" + vault_error(host) + ")",
+                            "vault error checking for seed");
     }
 }
 
 ChatIdentity::Status ChatIdentity::load_from_vault(const sdk::Host& host) {
     const auto seed = read_seed(host);
     if (!seed) {
-        if (seed.error() == SeedFault::Malformed) {
+        const bool malformed = seed.error() == SeedFault::Malformed;
+        if (malformed) {
             host.log_warn("ChatIdentity: stored seed has invalid hex format");
         }
-        return disabled(host, "stored seed is invalid", " (will not regenerate)");
+        return disabled(host,
+                        malformed ? "the device key in the keyring is malformed"
+                                  : "the device key cannot be read from the keyring (" +
+                                        vault_error(host) + ")",
+                        "stored seed is invalid", " (will not regenerate)");
     }
     adopt(*seed);
     host.log_info("ChatIdentity: loaded existing device identity");
@@ -68,7 +84,8 @@ ChatIdentity::Status ChatIdentity::load_from_vault(const sdk::Host& host) {
 ChatIdentity::Status ChatIdentity::generate_and_store(const sdk::Host& host) {
     const auto failed = [&](const char* cause) {
         host.log_warn(cause);
-        return disabled(host, "failed to generate/store seed");
+        return disabled(host, "a device key cannot be made and stored (" + vault_error(host) + ")",
+                        "failed to generate/store seed");
     };
     const std::optional<Seed> seed = security::generate_seed();
     if (!seed) {

@@ -19,6 +19,11 @@ public:
     Status init(const sdk::Host& host);
 
     bool available() const { return device_.has_value(); }
+    /// Whether the vault keeps the identity beyond this run; a device whose identity is made anew
+    /// on every run would get a new history every time.
+    bool lasts() const { return lasts_; }
+    /// While unavailable, why, in words for the user, as in "the keyring is locked".
+    const std::string& problem() const { return problem_; }
 
     /// Only while available.
     const security::DeviceIdentity& device() const { return *device_; }
@@ -34,7 +39,12 @@ private:
     Status generate_and_store(const sdk::Host& host);
     void adopt(const security::Seed& seed);
 
+    Status disabled(const sdk::Host& host, std::string problem, const std::string& reason,
+                    const char* remark = "");
+
     std::optional<security::DeviceIdentity> device_;
+    std::string problem_;
+    bool lasts_ = false;
 };
 
 }  // namespace tindral::plugin::parley

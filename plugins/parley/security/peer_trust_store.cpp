@@ -5,6 +5,7 @@
 namespace tindral::security {
 namespace {
 
+// The table as it was first made; kMigrations changes it.
 constexpr const char* kSchema = R"(
     CREATE TABLE IF NOT EXISTS peer_trust (
         identity_kind INTEGER NOT NULL DEFAULT 0,
@@ -21,18 +22,39 @@ constexpr const char* kSchema = R"(
         notes         TEXT    NOT NULL DEFAULT '',
         PRIMARY KEY (identity_kind, identity_key)))";
 
+// The one at index N takes a file from version N, its user_version, to N + 1.
+constexpr const char* kMigrations[] = {
+    // A trusted device is looked for first where it was verified, also after a restart.
+    "ALTER TABLE peer_trust ADD COLUMN verified_address TEXT NOT NULL DEFAULT ''",
+};
+
 constexpr const char* kUpsert = R"(
-    INSERT INTO peer_trust VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)
+    INSERT INTO peer_trust VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)
     ON CONFLICT(identity_kind, identity_key) DO UPDATE SET
         public_key = ?3, display_name = ?4, local_alias = ?5, trust_state = ?6, verification = ?7,
-        permissions = ?8, last_seen_ms = ?10, verified_ms = ?11, notes = ?12)";
+        permissions = ?8, last_seen_ms = ?10, verified_ms = ?11, notes = ?12,
+        verified_address = ?13)";
+
+// What a file must hold to be taken for a trust store: the table of the first version, with the
+// columns that it had then.
+constexpr std::string_view kColumns[] = {
+    "identity_kind", "identity_key", "public_key", "display_name", "local_alias", "trust_state",
+    "verification",  "permissions",  "created_ms", "last_seen_ms", "verified_ms", "notes"};
+constexpr sql::TableShape kTables[] = {{"peer_trust", kColumns}};
+constexpr std::string_view kAddressColumn[] = {"verified_address"};
+
+bool is_trust_store(const sql::Database& database) {
+    // The column that the first migration added must be there in a file that says it has it.
+    return sql::holds_only(database, kTables) &&
+           (database.user_version() == 0 || database.has_columns("peer_trust", kAddressColumn));
+}
 
 /// Calls `use` with the record's members in the order of the table's columns.
 template <class Record, class Use>
 bool with_columns(Record& r, Use use) {
     return use(r.identity_kind, r.identity_key, r.public_key, r.display_name, r.local_alias,
                r.trust_state, r.verification, r.permissions, r.created_ms, r.last_seen_ms,
-               r.verified_ms, r.notes);
+               r.verified_ms, r.notes, r.verified_address);
 }
 
 std::optional<PeerTrustRecord> next_record(sql::Query& query) {
@@ -48,12 +70,21 @@ std::filesystem::path default_trust_db_path() {
 }
 
 bool PeerTrustStore::open(const std::filesystem::path& path) {
-    return is_open() || (db_.open(path) && db_.exec(kSchema));
+    if (is_open()) {
+        return true;
+    }
+    if (changed(db_.open(path, is_trust_store) && sql::migrate(db_, kSchema, kMigrations))) {
+        return true;
+    }
+    // Half open, it would answer some questions and fail to keep every decision.
+    problem_ = db_.problem();
+    db_.close();
+    return false;
 }
 
 bool PeerTrustStore::upsert(const PeerTrustRecord& record) {
-    return with_columns(
-        record, [&](const auto&... all) { return db_.prepared(kUpsert).bind(all...).run(); });
+    return changed(with_columns(
+        record, [&](const auto&... all) { return db_.prepared(kUpsert).bind(all...).run(); }));
 }
 
 std::optional<PeerTrustRecord> PeerTrustStore::lookup(IdentityKind kind,
@@ -94,7 +125,7 @@ bool PeerTrustStore::set_column(const char* column, IdentityKind kind, std::stri
 }
 
 bool PeerTrustStore::set_trust(IdentityKind kind, std::string_view key, TrustState state) {
-    return set_column("trust_state", kind, key, state);
+    return changed(set_column("trust_state", kind, key, state));
 }
 
 bool PeerTrustStore::set_alias(IdentityKind kind, std::string_view key, std::string_view alias) {
@@ -103,7 +134,7 @@ bool PeerTrustStore::set_alias(IdentityKind kind, std::string_view key, std::str
 
 bool PeerTrustStore::set_permissions(IdentityKind kind, std::string_view key,
                                      PermissionMask permissions) {
-    return set_column("permissions", kind, key, permissions);
+    return changed(set_column("permissions", kind, key, permissions));
 }
 
 bool PeerTrustStore::update_last_seen(IdentityKind kind, std::string_view key,
@@ -111,10 +142,35 @@ bool PeerTrustStore::update_last_seen(IdentityKind kind, std::string_view key,
     return set_column("last_seen_ms", kind, key, time_ms);
 }
 
+bool PeerTrustStore::set_verified_address(IdentityKind kind, std::string_view key,
+                                          std::string_view address) {
+    return set_column("verified_address", kind, key, address);
+}
+
 bool PeerTrustStore::remove(IdentityKind kind, std::string_view key) {
-    return db_.prepared("DELETE FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2")
-        .bind(kind, key)
-        .changed_a_row();
+    return changed(
+        db_.prepared("DELETE FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2")
+            .bind(kind, key)
+            .changed_a_row());
+}
+
+std::size_t PeerTrustStore::prune_undecided(
+    std::size_t keep, const std::function<bool(const PeerTrustRecord&)>& is_kept) {
+    sql::Query query = db_.prepared(
+        "SELECT * FROM peer_trust WHERE trust_state = 0 AND local_alias = '' AND notes = '' AND "
+        "verification = '' ORDER BY last_seen_ms DESC, created_ms DESC");
+    std::vector<PeerTrustRecord> undecided;
+    while (auto record = next_record(query)) {
+        undecided.push_back(std::move(*record));
+    }
+    std::size_t removed = 0;
+    for (std::size_t index = keep; index < undecided.size(); ++index) {
+        const PeerTrustRecord& record = undecided[index];
+        if (!is_kept(record) && remove(record.identity_kind, record.identity_key)) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 }  // namespace tindral::security

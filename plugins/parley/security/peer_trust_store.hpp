@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ struct PeerTrustRecord {
     std::int64_t last_seen_ms = 0;
     std::int64_t verified_ms = 0;
     std::string notes;
+    /// Where the device's latest session came from while it was trusted; empty if none did.
+    std::string verified_address;
 
     bool operator==(const PeerTrustRecord&) const = default;
 };
@@ -36,10 +39,18 @@ std::filesystem::path default_trust_db_path();
 /// nothing and every change fails.
 class PeerTrustStore {
 public:
-    /// Creates the file, but not its folder.
+    /// Creates the file, but not its folder. A file that is damaged or not a trust store is set
+    /// aside, and a new one made in its place. A file that cannot be prepared is closed again.
     bool open(const std::filesystem::path& path);
-    void close() { db_.close(); }
+    void close() {
+        db_.close();
+        ++revision_;
+    }
     bool is_open() const { return db_.is_open(); }
+    /// Why the last `open` failed.
+    const std::string& problem() const { return problem_; }
+    /// Where the last `open` put a file that it would not use; empty when it put none aside.
+    const std::filesystem::path& set_aside_as() const { return db_.set_aside_as(); }
 
     [[nodiscard]] sql::Transaction transaction() const { return sql::Transaction(db_); }
 
@@ -58,13 +69,30 @@ public:
     bool set_alias(IdentityKind kind, std::string_view key, std::string_view alias);
     bool set_permissions(IdentityKind kind, std::string_view key, PermissionMask permissions);
     bool update_last_seen(IdentityKind kind, std::string_view key, std::int64_t time_ms);
+    bool set_verified_address(IdentityKind kind, std::string_view key, std::string_view address);
     bool remove(IdentityKind kind, std::string_view key);
+
+    /// Keeps, of the records that hold no decision of the user (no trust state, alias, notes or
+    /// verification), the `keep` seen most recently and those that `is_kept` names; removes the
+    /// rest. Returns how many went.
+    std::size_t prune_undecided(std::size_t keep,
+                                const std::function<bool(const PeerTrustRecord&)>& is_kept);
+
+    /// Changes with every decision that the store records, so that a caller may keep answers.
+    std::uint64_t revision() const { return revision_; }
 
 private:
     template <class Value>
     bool set_column(const char* column, IdentityKind kind, std::string_view key, Value value);
 
+    bool changed(bool result) {
+        revision_ += result ? 1 : 0;
+        return result;
+    }
+
     sql::Database db_;
+    std::string problem_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace tindral::security

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/files.hpp"
+#include "parley/protocol/content_parts.hpp"
 #include "parley/protocol/message.hpp"
 #include "parley/storage/paths.hpp"
 
@@ -40,6 +41,10 @@ constexpr std::pair<std::string_view, const char*> kMimeTypes[] = {
 
 /// Scattered one-byte chunks would otherwise cost far more memory than the file has bytes.
 constexpr std::size_t kMaxSeparateRanges = 4096;
+
+/// Only these can name a blob, and only a few messages carry one.
+constexpr const char* kMessagesWithBlobs = R"(
+    SELECT payload_json FROM messages WHERE instr(payload_json, '_id"') > 0)";
 
 /// Calls `use` with the record's members in the order of the table's columns.
 template <class Info, class Use>
@@ -191,6 +196,76 @@ bool BlobStore::fail(BlobId id) {
     pending_.erase(id);
     ::unlink(blob_path(id).c_str());
     return update_status(id, BlobStatus::Failed);
+}
+
+bool BlobStore::forget_unnamed() {
+    if (database_ == nullptr) {
+        return false;
+    }
+    sql::Transaction transaction(*database_);
+    const std::optional<std::set<BlobId>> named = named_blobs();
+    if (!named) {
+        return false;
+    }
+    std::vector<BlobId> unnamed;
+    sql::Query ended = prepared("SELECT id FROM blobs WHERE status IN (?1, ?2)");
+    ended.bind(BlobStatus::Complete, BlobStatus::Failed);
+    for (BlobId id{}; ended.read_row(id);) {
+        if (!named->contains(id) && !pending_.contains(id)) {
+            unnamed.push_back(id);
+        }
+    }
+    if (ended.failed()) {
+        return false;
+    }
+    // The files go once the records are gone for good: a file without a record harms nobody.
+    std::vector<fs::path> files;
+    for (const BlobId id : unnamed) {
+        if (!forget(id, files)) {
+            return false;
+        }
+    }
+    if (!transaction.commit()) {
+        return false;
+    }
+    for (const fs::path& file : files) {
+        ::unlink(file.c_str());
+    }
+    return true;
+}
+
+std::optional<std::set<BlobId>> BlobStore::named_blobs() const {
+    std::set<BlobId> named;
+    sql::Query messages = prepared(kMessagesWithBlobs);
+    for (std::string json; messages.read_row(json);) {
+        const std::optional<std::vector<ContentPart>> parts = decode_content_parts(json);
+        if (!parts) {
+            return std::nullopt;
+        }
+        for (const ContentPart& part : *parts) {
+            std::visit(
+                [&](const auto& shown) {
+                    if constexpr (std::is_base_of_v<AttachmentPart,
+                                                    std::decay_t<decltype(shown)>>) {
+                        named.insert({shown.blob_id, shown.thumb_id});
+                    }
+                },
+                part);
+        }
+    }
+    return messages.failed() ? std::nullopt : std::optional(std::move(named));
+}
+
+bool BlobStore::forget(BlobId id, std::vector<fs::path>& files) {
+    if (const std::optional<BlobInfo> preview = get_preview_info(id)) {
+        files.push_back(preview->local_path);
+        if (!prepared("DELETE FROM blobs WHERE id = ?1").bind(preview->id).run()) {
+            return false;
+        }
+    }
+    files.push_back(blob_path(id));
+    return prepared("DELETE FROM blob_previews WHERE source_blob_id = ?1").bind(id).run() &&
+           prepared("DELETE FROM blobs WHERE id = ?1").bind(id).run();
 }
 
 void BlobStore::Pending::note_written(std::uint64_t start, std::uint64_t end) {

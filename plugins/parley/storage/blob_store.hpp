@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/unique_fd.hpp"
 #include "parley/protocol/ids.hpp"
@@ -74,6 +76,11 @@ public:
     bool fail(BlobId id);
     void close_all_pending() { pending_.clear(); }
 
+    /// Deletes the received and the failed blobs that no stored message names, their files and
+    /// their previews. Needs the messages in the same database; does nothing when it cannot read
+    /// every one of them.
+    bool forget_unnamed();
+
 private:
     /// A file that is being received.
     struct Pending {
@@ -89,6 +96,10 @@ private:
     /// Creates the file with this content and inserts the record, or does neither.
     UniqueFd create(BlobInfo& info, std::string_view content);
     std::optional<BlobInfo> add_local(BlobInfo info, const std::filesystem::path& source);
+    /// The blobs that the messages name, or nothing when they could not all be read.
+    std::optional<std::set<BlobId>> named_blobs() const;
+    /// Deletes the records of the blob and its preview, and adds their files to `files`.
+    bool forget(BlobId id, std::vector<std::filesystem::path>& files);
 
     sql::Database* database_ = nullptr;
     std::filesystem::path folder_;

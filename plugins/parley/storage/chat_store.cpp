@@ -82,6 +82,40 @@ constexpr const char* kNewestMessages = R"(
     FROM messages WHERE conversation_id = ?1 AND created_at_ms <= ?2
     ORDER BY stored_order DESC LIMIT ?3)";
 
+// What a file must hold to be taken for a history: the tables of the first version, here and in
+// the attachment store, with the columns that they had then.
+constexpr std::string_view kConversationColumns[] = {"id",
+                                                     "kind",
+                                                     "remote_node_id",
+                                                     "title",
+                                                     "created_at_ms",
+                                                     "updated_at_ms",
+                                                     "last_message_at_ms",
+                                                     "unread_count",
+                                                     "draft_text",
+                                                     "draft_cursor_byte",
+                                                     "last_preview"};
+constexpr std::string_view kMessageColumns[] = {
+    "id",   "conversation_id", "sender_node_id", "sender_name", "created_at_ms",
+    "kind", "delivery_state",  "payload_json"};
+constexpr std::string_view kPeerCacheColumns[] = {"node_id", "display_name", "last_seen_ms",
+                                                  "capabilities"};
+constexpr std::string_view kBlobColumns[] = {"id",        "local_path",    "filename", "mime_type",
+                                             "byte_size", "created_at_ms", "status"};
+constexpr std::string_view kPreviewColumns[] = {"source_blob_id", "preview_blob_id"};
+constexpr sql::TableShape kTables[] = {
+    {"conversations", kConversationColumns}, {"messages", kMessageColumns},
+    {"peers_cache", kPeerCacheColumns},      {"blobs", kBlobColumns},
+    {"blob_previews", kPreviewColumns},
+};
+constexpr std::string_view kOrderColumn[] = {"stored_order"};
+
+bool is_history(const sql::Database& database) {
+    // The column that the first migration added must be there in a file that says it has it.
+    return sql::holds_only(database, kTables) &&
+           (database.user_version() == 0 || database.has_columns("messages", kOrderColumn));
+}
+
 /// Calls `use` with the conversation's members in the order of the table's columns.
 template <class Record, class Use>
 bool with_columns(Record& c, Use use) {
@@ -105,20 +139,11 @@ std::filesystem::path default_db_path(NodeId node) {
 
 bool ChatStore::open(const std::filesystem::path& path) {
     make_folders(path.parent_path());
-    return db_.open(path);
+    return db_.open(path, is_history);
 }
 
 bool ChatStore::init_schema() {
-    // At once a writer, so that two processes that open one file do not both migrate it.
-    sql::Transaction transaction(db_, sql::Transaction::Begin::Immediate);
-    std::size_t version = 0;
-    db_.prepared("PRAGMA user_version").read_row(version);
-    bool done = db_.exec(kSchema);
-    for (; done && version < std::size(kMigrations); ++version) {
-        done = db_.exec(kMigrations[version]);
-    }
-    const std::string stamp = "PRAGMA user_version = " + std::to_string(version);
-    return done && db_.exec(stamp.c_str()) && transaction.commit();
+    return sql::migrate(db_, kSchema, kMigrations);
 }
 
 bool ChatStore::upsert_conversation(const Conversation& conversation) {
@@ -127,14 +152,14 @@ bool ChatStore::upsert_conversation(const Conversation& conversation) {
     });
 }
 
-std::vector<Conversation> ChatStore::load_conversations() const {
+std::optional<std::vector<Conversation>> ChatStore::load_conversations() const {
     sql::Query query = db_.prepared(kConversations);
     std::vector<Conversation> conversations;
     Conversation row;
     while (with_columns(row, [&](auto&... all) { return query.read_row(all...); })) {
         conversations.push_back(row);
     }
-    return conversations;
+    return query.failed() ? std::nullopt : std::optional(std::move(conversations));
 }
 
 bool ChatStore::update_unread(ConversationId id, std::uint32_t count) {
@@ -168,8 +193,8 @@ bool ChatStore::save_message(const Message& message) {
         .run();
 }
 
-std::vector<Message> ChatStore::load_messages(ConversationId id, int limit,
-                                              std::uint64_t before_ms) const {
+std::optional<std::vector<Message>> ChatStore::load_messages(ConversationId id, int limit,
+                                                             std::uint64_t before_ms) const {
     constexpr std::uint64_t kEndOfTime = std::numeric_limits<std::int64_t>::max();
     sql::Query query = db_.prepared(kNewestMessages);
     query.bind(id, before_ms == 0 ? kEndOfTime : before_ms - 1, limit);
@@ -183,6 +208,9 @@ std::vector<Message> ChatStore::load_messages(ConversationId id, int limit,
         row.delivery = known_or_first(row.delivery, DeliveryState::Failed);
         row.parts = decode_content_parts(payload).value_or(std::vector<ContentPart>());
         messages.push_back(row);
+    }
+    if (query.failed()) {
+        return std::nullopt;
     }
     std::ranges::reverse(messages);
     return messages;

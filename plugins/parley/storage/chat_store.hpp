@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,8 @@ std::filesystem::path default_db_path(NodeId node);
 /// matches no row succeeds.
 class ChatStore {
 public:
-    /// Makes the folders that lead to the file.
+    /// Makes the folders that lead to the file. A file that is damaged or not a history is set
+    /// aside, and a new one made in its place.
     bool open(const std::filesystem::path& path);
     /// Creates the tables, or brings those of an earlier version up to date.
     bool init_schema();
@@ -26,12 +28,14 @@ public:
 
     /// The attachment store keeps its tables here too.
     sql::Database& database() { return db_; }
+    const sql::Database& database() const { return db_; }
 
     /// Of a stored conversation it keeps the creation time and the draft, never turns the time of
     /// the last message back, and never empties the preview.
     bool upsert_conversation(const Conversation& conversation);
-    /// The one whose latest message was stored last comes first.
-    std::vector<Conversation> load_conversations() const;
+    /// The one whose latest message was stored last comes first. Nothing when the rows cannot
+    /// all be read, as from a damaged file.
+    std::optional<std::vector<Conversation>> load_conversations() const;
     bool update_unread(ConversationId id, std::uint32_t count);
     bool update_last_message(ConversationId id, std::uint64_t time_ms, std::string_view preview);
     /// With its messages; their attachments stay.
@@ -41,9 +45,9 @@ public:
     bool save_message(const Message& message);
     /// The `limit` messages stored last, or the last of those whose time stamp is before
     /// `before_ms`, in the order in which they were stored. The time stamp is the sender's, whose
-    /// clock may be off.
-    std::vector<Message> load_messages(ConversationId id, int limit,
-                                       std::uint64_t before_ms = 0) const;
+    /// clock may be off. Nothing when the rows cannot all be read.
+    std::optional<std::vector<Message>> load_messages(ConversationId id, int limit,
+                                                      std::uint64_t before_ms = 0) const;
     bool has_message(MessageId id, ConversationId conversation) const;
     /// False also when delivery may not change that way.
     bool mark_message_delivery(MessageId id, DeliveryState state);

@@ -12,7 +12,8 @@ namespace tindral::plugin::parley {
 
 std::filesystem::path downloads_folder();
 
-/// The name that a peer announced, without any folders; nothing when no file can be called that.
+/// The name that a peer announced, without any folders, and with each control, format or direction
+/// character replaced; nothing when no file can be called that.
 std::optional<std::string> download_name(std::string_view announced);
 
 /// Copies a blob into the folder under `name` or, when that is taken, a name like it. Nothing that

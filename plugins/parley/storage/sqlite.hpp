@@ -6,9 +6,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,6 +20,8 @@ namespace tindral::sql {
 
 /// One use of a prepared statement. It is reset when this object goes, so that a finished read
 /// holds no transaction open. A query whose statement could not be prepared fails every step.
+/// A read that ends early because of an error says so in `failed`, so that a damaged file is not
+/// taken for one without rows.
 ///
 /// Values are texts, integers or enumerations; an unsigned 64-bit one is stored with its bits.
 class Query {
@@ -51,6 +56,9 @@ public:
     bool run();
     bool changed_a_row();
 
+    /// Whether a step ended in an error rather than in a row or at the end.
+    bool failed() const { return failed_; }
+
 private:
     template <class Value>
     void bind_one(int index, const Value& value) {
@@ -73,20 +81,44 @@ private:
     void bind_text(int index, std::string_view value);
     void bind_integer(int index, std::int64_t value);
     bool next_row();
+    /// The result of one step, noting an error.
+    int step();
     std::string text(int index) const;
     std::int64_t integer(int index) const;
 
     sqlite3_stmt* statement_;
+    bool failed_ = false;
 };
+
+class Database;
+
+/// Tells whether a file that opened is one of ours; it is asked before anything is written.
+using Recognizer = std::function<bool(const Database&)>;
 
 /// A connection with its prepared statements. While it is closed, every query fails.
 class Database {
 public:
     /// Opens or creates the file with a write-ahead log and enforced foreign keys. The file and
     /// its journals are for the owner's eyes alone. Does nothing when a file is open already.
-    bool open(const std::filesystem::path& path);
+    ///
+    /// Nothing is written before the file has passed a quick integrity check and `is_ours`. A
+    /// file that fails either is renamed NAME.damaged (or NAME.damaged-2, ...) with its journal,
+    /// and a new one is made in its place; `set_aside_as` then names the copy. ":memory:" opens a
+    /// database that lives as long as the connection.
+    bool open(const std::filesystem::path& path, const Recognizer& is_ours = {});
     void close();
     bool is_open() const { return connection_ != nullptr; }
+
+    /// Where the last `open` put a file that it would not use; empty when it put none aside.
+    const std::filesystem::path& set_aside_as() const { return set_aside_as_; }
+    /// Why the last `open`, or while open the last statement, failed, in words for the user: the
+    /// system's reason when there is one, as in "no space left on device".
+    std::string problem() const;
+
+    std::int64_t user_version() const;
+    /// The names of the tables, or nothing when they cannot be read.
+    std::optional<std::vector<std::string>> tables() const;
+    bool has_columns(std::string_view table, std::span<const std::string_view> columns) const;
 
     /// Runs a batch of statements without parameters.
     bool exec(const char* sql);
@@ -100,7 +132,14 @@ private:
         void operator()(sqlite3_stmt* statement) const;
     };
 
+    bool connect(const std::filesystem::path& path);
+    /// Whether the open file may be used; nothing when that cannot even be found out.
+    std::optional<bool> usable(const Recognizer& is_ours) const;
+    bool move_aside(const std::filesystem::path& path);
+
     std::unique_ptr<sqlite3, Release> connection_;
+    std::filesystem::path set_aside_as_;
+    std::string open_problem_;
     mutable std::map<std::string, std::unique_ptr<sqlite3_stmt, Release>, std::less<>> statements_;
 };
 
@@ -122,5 +161,19 @@ private:
     const Database& database_;
     bool pending_;
 };
+
+/// A table that a file of ours may hold, with the columns that it has at least.
+struct TableShape {
+    std::string_view name;
+    std::span<const std::string_view> columns;
+};
+
+/// Makes the tables as they were first made, then takes the file from its user_version to the
+/// last one, the step at index N from version N to N + 1; all in one transaction.
+bool migrate(Database& database, const char* schema, std::span<const char* const> steps);
+
+/// True for a file without tables at version 0, or one whose tables are all among `shapes`, each
+/// with its columns.
+bool holds_only(const Database& database, std::span<const TableShape> shapes);
 
 }  // namespace tindral::sql

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "parley/storage/downloads.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::parley {
@@ -21,7 +22,9 @@ Attachment first_attachment(const Message& message) {
             return attachment_from(AttachmentKind::Gif, "[GIF]", gif->title, *gif);
         }
         if (const auto* file = std::get_if<FilePart>(&part)) {
-            return attachment_from(AttachmentKind::File, "[File]", file->filename, *file);
+            // The name under which a received file is saved, so that the two agree.
+            const std::string name = download_name(file->filename).value_or("");
+            return attachment_from(AttachmentKind::File, "[File]", name, *file);
         }
     }
     return {};

@@ -49,6 +49,7 @@ struct ChatMessage {
     std::string time_text;  ///< local time, as in "09:05"; empty when it is not known
     DeliveryState delivery = DeliveryState::Sending;
     Attachment attachment;
+    bool saved = true;  ///< false when the history could not keep it
 
     bool operator==(const ChatMessage&) const = default;
 };

@@ -22,6 +22,8 @@ public:
     std::vector<PeerSummary> peers;
     bool identity_available = false;
     std::string identity_fingerprint;
+    /// False while the history goes nowhere, or only into memory.
+    bool history_kept = true;
     bool panel_attached = false;
     bool focused = false;
     bool drag_hover = false;

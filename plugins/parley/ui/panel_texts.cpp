@@ -83,8 +83,9 @@ HeaderTexts header_texts(const ChatViewModel& model) {
                                    unread_text(model.total_unread)}),
         .title = kNoSelection,
         .status = kNoSelection,
-        .sidebar_summary = bulleted({std::to_string(model.conversations.size()) + " conversations",
-                                     model.identity_fingerprint}),
+        .sidebar_summary =
+            bulleted({std::to_string(model.conversations.size()) + " conversations",
+                      model.history_kept ? "" : "History unavailable", model.identity_fingerprint}),
         .typing = one_line(model.typing_text)};
     if (const ConversationItem* item = model.selected_item()) {
         texts.title = one_line(item->title);
@@ -109,7 +110,8 @@ std::vector<SidebarRow> sidebar_rows(const ChatViewModel& model) {
 
 std::string meta_line(const ChatMessage& row) {
     if (row.direction == MessageDirection::Outgoing) {
-        return bulleted({"You", row.time_text, word_for(row.delivery, kDeliveryWords)});
+        return bulleted({"You", row.time_text, word_for(row.delivery, kDeliveryWords),
+                         row.saved ? "" : "Not saved"});
     }
     return bulleted(
         {row.sender_name.empty() ? "unknown" : one_line(row.sender_name), row.time_text});

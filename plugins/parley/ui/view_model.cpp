@@ -58,7 +58,8 @@ ChatViewModel ChatState::make_view_model() const {
                         .selected_conversation = selected_conversation_id_,
                         .transcript = transcript_,
                         .identity_fingerprint = identity_fingerprint,
-                        .identity_available = identity_available};
+                        .identity_available = identity_available,
+                        .history_kept = history_kept};
     for (const Conversation& conversation : conversations) {
         model.conversations.push_back(
             item_of(conversation, find_peer(conversation.remote_node_id)));

@@ -9,14 +9,14 @@ PaneEffects& effects(TindralHost* host) {
     return *core(host).services.effects;
 }
 
-Id create_effect(TindralHost* host, const char* /*name*/, int pass_count,
+Id create_effect(TindralHost* host, const char* name, int pass_count,
                  const char* const* pass_sources, const float* pass_scales) {
     std::vector<EffectPass> passes;
     for (const char* source : span_of(pass_sources, pass_count)) {
         passes.push_back(
             {or_empty(source), pass_scales != nullptr ? pass_scales[passes.size()] : 1});
     }
-    return effects(host).create(host, passes);
+    return effects(host).create(host, or_empty(name), passes);
 }
 
 }  // namespace

@@ -100,6 +100,9 @@ void add_vault_operations(TindralHostApi& api) {
             std::free(value);
         }
     };
+    api.vault_is_persistent = [](TindralHost* host) {
+        return core(host).services.vault->persistent() ? 1 : 0;
+    };
     api.vault_last_error = [](TindralHost*) {
         return t_vault_error.empty() ? nullptr : t_vault_error.c_str();
     };
@@ -173,6 +176,7 @@ void add_service_operations(TindralHostApi& api) {
     api.host_log_info = log_line<Level::Info>;
     api.host_log_warn = log_line<Level::Warn>;
     api.host_log_error = log_line<Level::Error>;
+    api.host_log_debug = log_line<Level::Debug>;
     api.notify = notify;
 
     api.config_get = [](TindralHost* host, const char* plugin_id) {

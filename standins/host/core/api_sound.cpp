@@ -75,8 +75,8 @@ int hand_over(const std::string& document, char* buffer, int size) {
 }
 
 void add_dsp_operations(TindralHostApi& api) {
-    api.dsp_get_catalog_json = [](TindralHost*, char* buffer, int size) {
-        return hand_over(DspChain::catalog_json(), buffer, size);
+    api.dsp_get_catalog_json = [](TindralHost* host, char* buffer, int size) {
+        return hand_over(dsp(host).catalog_json(), buffer, size);
     };
     api.dsp_get_chain_json = [](TindralHost* host, char* buffer, int size) {
         return hand_over(dsp(host).chain_json(), buffer, size);

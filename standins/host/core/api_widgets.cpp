@@ -139,7 +139,7 @@ std::uint32_t upload_image(TindralHost* host, const std::uint8_t* pixels, int wi
 void add_content_operations(TindralHostApi& api) {
     api.ui_get_text = get_text;
     api.ui_set_text = [](TindralHost* host, TindralNode id, const char* text) {
-        change(host, id, [&](Node& node) { node.text = or_empty(text); });
+        change(host, id, [&](Node& node) { node.set_text(or_empty(text)); });
     };
     api.ui_set_flags = [](TindralHost* host, TindralNode id, int flags) {
         change(host, id, [&](Node& node) { node.hidden = (flags & TINDRAL_NODE_HIDDEN) != 0; });

@@ -59,9 +59,14 @@ void close_window(TindralHost* host, int window) {
     }
 }
 
-/// For hints that this host has no use for: it draws everything in every frame, and never while a
-/// plugin is running.
+/// For hints that this host has no use for: it never draws while a plugin is running.
 void take_hint(TindralHost* /*host*/, int /*window*/) {}
+
+void request_redraw(TindralHost* host, int window) {
+    if (Window* found = own_window(host, window)) {
+        ++found->redraw_requests;
+    }
+}
 
 /// Installs `handler`, or removes the present one when the plugin's `callback` is null.
 template <class Slot, class Callback, class Handler>
@@ -160,7 +165,7 @@ void add_property_slider(TindralHost* host, int window, const char* name, const 
         .range = {min, max, value, step},
         .on_value_change =
             [=, key = std::string(or_empty(name))](float moved_to) {
-                tree(host).find(number)->text = shown(moved_to);
+                tree(host).find(number)->set_text(shown(moved_to));
                 if (const auto changed = own_window(host, window)->on_property_change) {
                     changed(key.c_str(), sdk::format("%g", moved_to).c_str());
                 }
@@ -185,13 +190,13 @@ void add_window_operations(TindralHostApi& api) {
     api.ui_close_panel = api.ui_close_dialog = api.propwin_close = close_window;
     api.ui_begin_update = api.ui_begin_dialog_update = take_hint;
     api.ui_end_update = api.ui_end_dialog_update = api.propwin_end = take_hint;
-    api.ui_request_redraw = take_hint;
+    api.ui_request_redraw = request_redraw;
 
     api.propwin_create = create_property_window;
     api.propwin_add_slider = add_property_slider;
     api.propwin_set_subtitle = [](TindralHost* host, int window, const char* text) {
         if (Node* subtitle = property_part(host, window, PropertyPart::Subtitle)) {
-            subtitle->text = or_empty(text);
+            subtitle->set_text(or_empty(text));
         }
     };
     api.propwin_begin = [](TindralHost* host, int window) {

@@ -5,6 +5,7 @@
 
 #include "base/json.hpp"
 #include "sdk/plugin.h"
+#include "sdk/text.hpp"
 
 namespace tindral::host {
 namespace {
@@ -14,8 +15,8 @@ constexpr int kMeterFrames = kSampleRate / 20;
 }  // namespace
 
 std::uint32_t DspChain::add(std::string_view type_id, int position) {
-    const auto type = std::ranges::find(dsp_catalog(), type_id, &DspType::id);
-    if (type == dsp_catalog().end()) {
+    const auto type = std::ranges::find(catalog_, type_id, &DspType::id);
+    if (type == catalog_.end()) {
         return 0;
     }
     Effect effect{0, &*type, type->make()};
@@ -67,9 +68,9 @@ void DspChain::set_param(std::uint32_t effect, std::string_view param, float val
     }
 }
 
-std::string DspChain::catalog_json() {
+std::string DspChain::catalog_json() const {
     Json types = Json::array();
-    for (const DspType& type : dsp_catalog()) {
+    for (const DspType& type : catalog_) {
         Json params = Json::array();
         for (const DspParam& param : type.params) {
             params.push_back({{"id", param.id},
@@ -107,10 +108,25 @@ void DspChain::process(std::span<float> samples) {
     const std::lock_guard lock(mutex_);
     for (Effect& effect : effects_) {
         if (effect.enabled) {
-            effect.processor->process(samples, effect.params);
+            run(effect, samples);
         }
     }
-    measure(samples);
+}
+
+void DspChain::run(Effect& effect, std::span<float> samples) {
+    effect.processor->process(samples, effect.params);
+    const auto invalid = [](float sample) { return !std::isfinite(sample); };
+    if (std::ranges::none_of(samples, invalid)) {
+        return;
+    }
+    std::ranges::replace_if(samples, invalid, 0.0F);
+    effect.processor = effect.type->make();
+    if (!std::exchange(effect.faulted, true)) {
+        faults_.push_back(
+            sdk::format("Sound effect %u (%s) gave out samples that are not numbers; "
+                        "they were silenced and it started again",
+                        effect.id, effect.type->name));
+    }
 }
 
 Levels DspChain::levels() const {
@@ -127,7 +143,13 @@ void DspChain::insert(Effect effect, int position) {
     effects_.insert(effects_.begin() + index, std::move(effect));
 }
 
-void DspChain::measure(std::span<const float> samples) {
+std::vector<std::string> DspChain::take_faults() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(faults_, {});
+}
+
+void DspChain::meter(std::span<const float> samples) {
+    const std::lock_guard lock(mutex_);
     for (; samples.size() >= kChannels; samples = samples.subspan(kChannels)) {
         for (int channel = 0; channel < kChannels; ++channel) {
             running_peak_[channel] = std::max(running_peak_[channel], std::abs(samples[channel]));

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/core/audio_format.hpp"
 #include "host/core/dsp_effects.hpp"
@@ -20,6 +21,8 @@ struct Levels {
 /// The effects of the playback bus, and the meter behind them. Any thread may use it.
 class DspChain {
 public:
+    explicit DspChain(std::span<const DspType> catalog = dsp_catalog()) : catalog_(catalog) {}
+
     /// The new effect's id; 0 for an unknown type. Positions are held to the chain.
     std::uint32_t add(std::string_view type_id, int position);
     void remove(std::uint32_t effect);
@@ -27,13 +30,20 @@ public:
     void set_enabled(std::uint32_t effect, bool enabled);
     void set_param(std::uint32_t effect, std::string_view param, float value);
 
-    static std::string catalog_json();
+    std::string catalog_json() const;
     std::string chain_json() const;
 
+    /// An effect whose output is not all finite numbers has those samples silenced and starts
+    /// again from silence.
     void process(std::span<float> samples);
+    /// Of the sound as it is sent.
+    void meter(std::span<const float> samples);
 
     /// Of the last whole twentieth of a second.
     Levels levels() const;
+
+    /// Each effect that has given out samples that are not numbers, in words, once.
+    std::vector<std::string> take_faults();
 
 private:
     struct Effect {
@@ -42,12 +52,14 @@ private:
         std::unique_ptr<DspProcessor> processor;
         std::vector<float> params{};
         bool enabled = true;
+        bool faulted = false;
     };
 
     std::vector<Effect>::iterator find(std::uint32_t effect);
     void insert(Effect effect, int position);
-    void measure(std::span<const float> samples);
+    void run(Effect& effect, std::span<float> samples);
 
+    std::span<const DspType> catalog_;
     mutable std::mutex mutex_;
     std::vector<Effect> effects_;
     std::uint32_t last_id_ = 0;
@@ -56,6 +68,7 @@ private:
     std::array<float, kChannels> running_peak_{};
     std::array<double, kChannels> running_energy_{};
     int running_frames_ = 0;
+    std::vector<std::string> faults_;
 };
 
 }  // namespace tindral::host

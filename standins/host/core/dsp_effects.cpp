@@ -1,5 +1,6 @@
 #include "host/core/dsp_effects.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -10,6 +11,9 @@ namespace tindral::host {
 namespace {
 
 constexpr int kLongestDelayMs = 1000;
+/// Sixty decibels above full scale: room for a later effect to bring the sound back down, far
+/// from where a float overflows.
+constexpr float kLoudest = 1000;
 
 /// Feedback decays into subnormal numbers, which are very slow to compute with.
 double settled(double value) {
@@ -21,7 +25,7 @@ public:
     void process(std::span<float> samples, std::span<const float> params) override {
         const float factor = std::pow(10.0F, params[0] / 20);
         for (float& sample : samples) {
-            sample *= factor;
+            sample = std::clamp(sample * factor, -kLoudest, kLoudest);
         }
     }
 };
@@ -44,6 +48,10 @@ public:
             first = settled(g * high + band);
             second = settled(g * band + low);
             samples[i] = static_cast<float>(Passed == Band::Low ? low : high);
+            if (!std::isfinite(first) || !std::isfinite(second)) {
+                integrators_[i % kChannels] = {};
+                samples[i] = 0;
+            }
         }
     }
 

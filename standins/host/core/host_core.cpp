@@ -108,10 +108,21 @@ bool HostCore::create_pane(Plugin& plugin) {
 
 void HostCore::frame(double dt) {
     input.announce_focus();
+    if (services.effects) {
+        for (const SwitchedOff& off : services.effects->take_switched_off()) {
+            report(Level::Warn,
+                   sdk::format("Effect '%s' was switched off: it took %.0f ms to draw a frame",
+                               off.name.c_str(), off.seconds * 1000));
+            events.raise(TINDRAL_EVENT_EFFECT_SWITCHED_OFF, std::to_string(off.effect));
+        }
+    }
     for (Plugin& plugin : plugins_) {
         if (plugin.running && plugin.exports.plugin_on_frame != nullptr) {
             plugin.exports.plugin_on_frame(&plugin, dt);
         }
+    }
+    for (const std::string& fault : mixer.dsp().take_faults()) {
+        report(Level::Warn, fault);
     }
     ++frame_count_;
     seconds_since_flush_ += dt;

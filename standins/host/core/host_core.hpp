@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <list>
 #include <memory>
@@ -70,7 +71,7 @@ public:
     /// The table that the plugins call through.
     TindralHostApi api{};
     Services services;
-    Journal log{/*echo=*/true};
+    Journal log{/*echo=*/true, /*keep_debug=*/std::getenv("TINDRAL_LOG_DEBUG") != nullptr};
     Journal notices{/*echo=*/false};
     Settings settings;
     Actions actions;

@@ -11,6 +11,7 @@ const char* level_name(Level level) {
     switch (level) {
         case Level::Warn: return "warn";
         case Level::Error: return "error";
+        case Level::Debug: return "debug";
         default: return "info";
     }
 }
@@ -20,6 +21,9 @@ std::string Entry::text() const {
 }
 
 void Journal::add(Entry entry) {
+    if (entry.level == Level::Debug && !keep_debug_) {
+        return;
+    }
     if (echo_) {
         std::fputs((entry.text() + '\n').c_str(), stderr);
     }

@@ -11,9 +11,9 @@
 
 namespace tindral::host {
 
-enum class Level { Info, Warn, Error };
+enum class Level { Info, Warn, Error, Debug };
 
-/// "info", "warn" or "error".
+/// "info", "warn", "error" or "debug".
 const char* level_name(Level level);
 
 /// A log line or a notice.
@@ -32,8 +32,9 @@ class Journal {
 public:
     static constexpr std::size_t kCapacity = 5000;
 
-    /// With `echo`, each entry also goes to standard error.
-    explicit Journal(bool echo) : echo_(echo) {}
+    /// With `echo`, each entry also goes to standard error. Debug entries are dropped unless
+    /// `keep_debug`.
+    explicit Journal(bool echo, bool keep_debug = false) : echo_(echo), keep_debug_(keep_debug) {}
 
     void add(Entry entry);
 
@@ -45,6 +46,7 @@ public:
 
 private:
     const bool echo_;
+    const bool keep_debug_;
     mutable std::mutex mutex_;
     std::deque<Entry> entries_;
     std::uint64_t total_ = 0;

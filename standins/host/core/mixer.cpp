@@ -29,9 +29,8 @@ void Mixer::change(StreamId stream, Change apply) {
 void Mixer::pull(std::span<float> output) {
     const bool any_stream_played = mix_streams(output);
     dsp_.process(output);
-    for (float& sample : output) {
-        sample = std::clamp(sample, -1.0F, 1.0F);
-    }
+    std::ranges::transform(output, output.begin(), sendable);
+    dsp_.meter(output);
     record(output, any_stream_played);
 }
 

@@ -73,7 +73,7 @@ void UserInput::slide(TindralNode node, float value) {
 
 void UserInput::edit(TindralNode node, const std::string& text) {
     if (Node* field = touch(node)) {
-        field->text = text;
+        field->set_text(text);
         fire(field->on_text_change, text.c_str());
     }
 }

@@ -29,18 +29,24 @@ public:
     virtual VaultResult load(const SecretName& name, std::string& value) = 0;
     virtual VaultResult store(const SecretName& name, const char* value) = 0;
     virtual VaultResult erase(const SecretName& name) = 0;
+    /// Whether what it keeps outlives this run of the host.
+    virtual bool persistent() const { return true; }
 };
 
-/// Keeps secrets for as long as it lives.
+/// Keeps secrets for as long as it lives. Tests give it to one host after another in place of a
+/// keyring, so by default it says that it lasts; a desktop without a keyring says that it does not.
 class MemoryVault final : public Vault {
 public:
+    explicit MemoryVault(bool persistent = true) : persistent_(persistent) {}
     ~MemoryVault() override;
 
     VaultResult load(const SecretName& name, std::string& value) override;
     VaultResult store(const SecretName& name, const char* value) override;
     VaultResult erase(const SecretName& name) override;
+    bool persistent() const override { return persistent_; }
 
 private:
+    const bool persistent_;
     std::mutex mutex_;
     std::map<SecretName, std::string> secrets_;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/core/keys.hpp"
@@ -72,6 +73,8 @@ struct Node {
     NodeKind kind = NodeKind::Column;
 
     std::string text{};
+    /// Counts the changes of `text`, so that what is measured from it can be kept.
+    std::uint64_t text_revision = 0;
     std::string placeholder{};
     int style = 0;
     int align = TINDRAL_ALIGN_LEFT;
@@ -106,6 +109,11 @@ struct Node {
     std::function<void(const TindralUiRenderContext* context)> on_render{};
     std::function<void()> on_render_release{};
 
+    void set_text(std::string_view new_text) {
+        text = new_text;
+        ++text_revision;
+    }
+
     bool is_container() const { return kind < NodeKind::Label; }
     bool is_field() const { return kind == NodeKind::TextInput || kind == NodeKind::TextArea; }
     bool has_row(int index) const { return index >= 0 && index < static_cast<int>(rows.size()); }
@@ -127,7 +135,8 @@ struct Window {
     Owner owner = nullptr;
     TindralNode root = 0;
     TindralNode focused_node = 0;
-    std::uint64_t raised_at = 0;  ///< the larger, the more recently it had the focus
+    std::uint64_t raised_at = 0;        ///< the larger, the more recently it had the focus
+    std::uint64_t redraw_requests = 0;  ///< its surfaces are drawn again when this changes
 
     std::function<bool(const KeyEvent& event)> on_key{};
     std::function<void(bool focused)> on_focus{};

@@ -1,8 +1,10 @@
 #include "host/desktop/gl_effects.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
+#include <numeric>
 #include <sstream>
 
 #include "base/json.hpp"
@@ -40,6 +42,12 @@ std::optional<Declaration> parse_float_uniform(const std::string& line) {
 /// Enough for two effects of the most passes to follow one another.
 constexpr std::size_t kSpareTargets = 2 * (TINDRAL_FX_MAX_PASSES + 1);
 
+constexpr double kSlowFrame = 0.1;
+constexpr int kSlowFramesAllowed = 3;
+constexpr double kMostSlowTime = 0.5;
+/// Timings that the graphics driver may still owe before the host waits for the oldest.
+constexpr std::size_t kTimingsInFlight = 3;
+
 int scaled(int length, float scale) {
     const float held = std::fmin(std::fmax(scale, kSmallestScale), kLargestScale);
     return std::max(1, static_cast<int>(static_cast<float>(length) * held));
@@ -47,12 +55,21 @@ int scaled(int length, float scale) {
 
 }  // namespace
 
-std::uint32_t GlEffects::create(Owner owner, const std::vector<EffectPass>& passes) {
+bool too_slow(const std::deque<double>& costs) {
+    const auto slow = [](double cost) { return cost > kSlowFrame; };
+    const double slow_time =
+        std::accumulate(costs.begin(), costs.end(), 0.0,
+                        [&](double sum, double cost) { return slow(cost) ? sum + cost : sum; });
+    return std::ranges::count_if(costs, slow) >= kSlowFramesAllowed || slow_time >= kMostSlowTime;
+}
+
+std::uint32_t GlEffects::create(Owner owner, const std::string& name,
+                                const std::vector<EffectPass>& passes) {
     if (passes.empty() || passes.size() > TINDRAL_FX_MAX_PASSES) {
         creation_error_ = sdk::format("An effect has 1 to %d passes", TINDRAL_FX_MAX_PASSES);
         return 0;
     }
-    Effect effect{owner, passes};
+    Effect effect{owner, name, passes};
     for (const EffectPass& pass : passes) {
         auto compiled = ImagePass::compile(pass.source);
         if (!compiled) {
@@ -169,14 +186,82 @@ bool GlEffects::any_attached(int layer) const {
     return std::ranges::count(attachments_, layer, &Attachment::layer) > 0;
 }
 
+std::vector<SwitchedOff> GlEffects::take_switched_off() {
+    return std::exchange(switched_off_, {});
+}
+
 GLuint GlEffects::apply(int layer, GLuint image, const EffectFrame& frame) {
     glDisable(GL_BLEND);
+    std::vector<std::uint32_t> too_costly;
     for (Attachment& attachment : attachments_) {
-        if (attachment.layer == layer) {
+        if (attachment.layer != layer) {
+            continue;
+        }
+        if (affordable(attachment)) {
             image = run(attachment, image, frame);
+        } else {
+            too_costly.push_back(attachment.effect);
+            const auto slowest = std::ranges::max(attachment.costs);
+            switched_off_.push_back({attachment.effect, find(attachment.effect)->name, slowest});
         }
     }
+    for (const std::uint32_t effect : too_costly) {
+        remove_attachments([&](const Attachment& known) { return known.effect == effect; });
+    }
     return image;
+}
+
+bool GlEffects::affordable(Attachment& attachment) {
+    while (!attachment.timings.empty()) {
+        const GLuint query = attachment.timings.front().get();
+        GLuint available = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE, &available);
+        if (available == 0 && attachment.timings.size() < kTimingsInFlight) {
+            break;
+        }
+        GLuint64 nanoseconds = 0;
+        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &nanoseconds);
+        attachment.costs.push_back(static_cast<double>(nanoseconds) / 1e9);
+        spare_queries_.push_back(std::move(attachment.timings.front()));
+        attachment.timings.pop_front();
+    }
+    while (attachment.costs.size() > kFramesWatched) {
+        attachment.costs.pop_front();
+    }
+    return !too_slow(attachment.costs);
+}
+
+bool GlEffects::timer_offered() {
+    if (!timer_offered_) {
+        GLint bits = 0;
+        glGetQueryiv(GL_TIME_ELAPSED, GL_QUERY_COUNTER_BITS, &bits);
+        timer_offered_ = bits > 0;
+    }
+    return *timer_offered_;
+}
+
+// Where the driver has no timer, waiting for the passes to finish is what makes the time real.
+GLuint GlEffects::run(Attachment& attachment, GLuint original, const EffectFrame& frame) {
+    if (!timer_offered()) {
+        const auto start = std::chrono::steady_clock::now();
+        const GLuint output = run_passes(attachment, original, frame);
+        glFinish();
+        attachment.costs.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        return output;
+    }
+    render::GlQuery query;
+    if (spare_queries_.empty()) {
+        query = render::GlQuery::create();
+    } else {
+        query = std::move(spare_queries_.back());
+        spare_queries_.pop_back();
+    }
+    glBeginQuery(GL_TIME_ELAPSED, query.get());
+    const GLuint output = run_passes(attachment, original, frame);
+    glEndQuery(GL_TIME_ELAPSED);
+    attachment.timings.push_back(std::move(query));
+    return output;
 }
 
 GlEffects::Effect* GlEffects::find(std::uint32_t effect) {
@@ -203,7 +288,7 @@ void GlEffects::read_tunables(Effect& effect) {
     }
 }
 
-GLuint GlEffects::run(Attachment& attachment, GLuint original, const EffectFrame& frame) {
+GLuint GlEffects::run_passes(Attachment& attachment, GLuint original, const EffectFrame& frame) {
     Effect& effect = *find(attachment.effect);
     const auto bind = [&](render::RenderTarget& target, float scale) {
         const glm::ivec2 size(scaled(frame.width, scale), scaled(frame.height, scale));

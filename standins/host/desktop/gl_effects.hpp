@@ -1,8 +1,10 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <glm/vec2.hpp>
 #include <map>
+#include <optional>
 
 #include "host/core/pane_effects.hpp"
 #include "host/desktop/image_pass.hpp"
@@ -18,10 +20,19 @@ struct EffectFrame {
     glm::vec2 cell_size{8, 16};
 };
 
-/// Compiles and runs pane effects. Its OpenGL context must be current for as long as it lives.
+/// Whether the latest frames of an effect, their costs in seconds, are more than the host can
+/// carry: three over a tenth of a second, or those over it half a second together.
+bool too_slow(const std::deque<double>& costs);
+
+/// Compiles and runs pane effects, and takes off one that costs too much. Its OpenGL context must
+/// be current for as long as it lives.
 class GlEffects final : public PaneEffects {
 public:
-    std::uint32_t create(Owner owner, const std::vector<EffectPass>& passes) override;
+    /// How many of an effect's latest frames count.
+    static constexpr std::size_t kFramesWatched = 10;
+
+    std::uint32_t create(Owner owner, const std::string& name,
+                         const std::vector<EffectPass>& passes) override;
     bool reload(std::uint32_t effect, int pass, const std::string& source) override;
     void destroy(std::uint32_t effect) override;
     void remove_owned_by(Owner owner) override;
@@ -30,6 +41,7 @@ public:
     void detach(std::uint32_t effect, int layer) override;
     const char* params_json(std::uint32_t effect) override;
     void set_param(std::uint32_t effect, const std::string& name, float value) override;
+    std::vector<SwitchedOff> take_switched_off() override;
 
     bool any_attached() const { return !attachments_.empty(); }
     bool any_attached(int layer) const;
@@ -47,6 +59,7 @@ private:
 
     struct Effect {
         Owner owner = nullptr;
+        std::string name;
         std::vector<EffectPass> sources;
         std::vector<ImagePass> passes{};
         std::vector<Tunable> tunables{};
@@ -60,11 +73,17 @@ private:
         std::vector<render::RenderTarget> outputs{};  ///< one for each pass
         render::RenderTarget previous_output{};
         bool started = false;
+        std::deque<render::GlQuery> timings{};  ///< begun and not yet read, the oldest first
+        std::deque<double> costs{};             ///< seconds, of the latest frames
     };
 
     Effect* find(std::uint32_t effect);
     static void read_tunables(Effect& effect);
     GLuint run(Attachment& attachment, GLuint original, const EffectFrame& frame);
+    GLuint run_passes(Attachment& attachment, GLuint original, const EffectFrame& frame);
+    /// Reads the timings that have come in; false once the effect costs too much.
+    bool affordable(Attachment& attachment);
+    bool timer_offered();
     void remove_attachments(const std::function<bool(const Attachment&)>& which);
 
     std::map<std::uint32_t, Effect> effects_;
@@ -75,6 +94,9 @@ private:
     std::uint32_t last_id_ = 0;
     std::string creation_error_;
     std::string params_json_;
+    std::optional<bool> timer_offered_;
+    std::vector<render::GlQuery> spare_queries_;
+    std::vector<SwitchedOff> switched_off_;
 };
 
 }  // namespace tindral::host

@@ -85,12 +85,12 @@ const Layout::Demand& Layout::demand(const Node& node) {
     return demands_.at(node.id);
 }
 
-Layout::Demand Layout::leaf_demand(const Node& node) const {
+Layout::Demand Layout::leaf_demand(const Node& node) {
     const auto exactly = [](float width) { return Demand{width, width}; };
     switch (node.kind) {
         case Kind::Label:
         case Kind::TextBlock: {
-            const float width = Pen::of(node.style).width(node.text);
+            const float width = texts_.width(node);
             return {std::min(width, kNarrowestText), width};
         }
         case Kind::Button: return exactly(Pen::of().width(node.text) + 2 * kButtonPadding);
@@ -141,7 +141,7 @@ Layout::Demand Layout::container_demand(const Node& node) {
 float Layout::measure_height(const Node& node, float width) {
     switch (node.kind) {
         case Kind::Label:
-        case Kind::TextBlock: return Pen::of(node.style).wrapped_height(node.text, width);
+        case Kind::TextBlock: return texts_.height(node, width);
         case Kind::Button:
         case Kind::Toggle:
         case Kind::Dropdown:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/core/widget_tree.hpp"
+#include "host/desktop/text_layouts.hpp"
 #include "host/desktop/theme.hpp"
 
 namespace tindral::host {
@@ -16,13 +17,17 @@ struct PlacedNode {
 /// Decides where the widgets go. Widths are settled first and heights follow from them, so that
 /// nothing is cut off: text wraps, and so does a row whose controls do not fit.
 ///
-/// It remembers its measurements, so use one for each frame.
+/// It remembers its measurements, so use one for each frame. Those of texts can outlive it in
+/// `texts`.
 class Layout {
 public:
     /// Between the two sides of a split.
     static constexpr float kDivider = 2 * theme::kGap + 1;
 
-    explicit Layout(const WidgetTree& tree) : tree_(tree) {}
+    explicit Layout(const WidgetTree& tree, TextLayouts* texts = nullptr)
+        : tree_(tree), texts_(texts != nullptr ? *texts : own_texts_) {}
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
 
     /// The least height that shows all of the node.
     float height(const Node& node, float width);
@@ -49,7 +54,7 @@ private:
     };
 
     const Demand& demand(const Node& node);
-    Demand leaf_demand(const Node& node) const;
+    Demand leaf_demand(const Node& node);
     Demand container_demand(const Node& node);
     float measure_height(const Node& node, float width);
     bool in_scroll_area(const Node& node) const;
@@ -63,6 +68,8 @@ private:
     float bar_height(const Node* bar, float least, float width);
 
     const WidgetTree& tree_;
+    TextLayouts own_texts_;
+    TextLayouts& texts_;
     std::unordered_map<TindralNode, Demand> demands_;
     std::unordered_map<TindralNode, Height> heights_;
 };

@@ -114,7 +114,7 @@ int run(const Options& options) {
 
     catch_signals();
     const auto keyring = open_keyring();
-    const auto opened = AppWindow::open(keyring ? *keyring : std::make_shared<MemoryVault>());
+    const auto opened = AppWindow::open(keyring ? *keyring : std::make_shared<MemoryVault>(false));
     if (!opened) {
         return fail(opened.error());
     }

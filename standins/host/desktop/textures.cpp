@@ -91,14 +91,20 @@ void Textures::show_surface(ImDrawList& list, TindralNode surface, Rect box) {
 }
 
 bool Textures::render_surfaces() {
-    bool any_shown = false;
+    bool any_drawn = false;
     for (auto& [id, surface] : surfaces_) {
         const Node* node = tree_.find(id);
         if (!surface.shown || node == nullptr) {
             continue;
         }
-        any_shown = true;
         const TindralUiRenderContext context = surface.context;
+        const auto window = tree_.windows().find(tree_.window_of(id));
+        const Drawn wanted{context.surface_width, context.surface_height,
+                           window != tree_.windows().end() ? window->second.redraw_requests : 0};
+        if (std::exchange(surface.drawn, wanted) == wanted) {
+            continue;
+        }
+        any_drawn = true;
         surface.target.bind(context.surface_width, context.surface_height);
         clear_to(theme::kBackdrop);
         // A copy, because drawing may rebuild the tree.
@@ -109,7 +115,7 @@ bool Textures::render_surfaces() {
         surface.target.bind(context.surface_width, context.surface_height);
         make_opaque();
     }
-    return any_shown;
+    return any_drawn;
 }
 
 }  // namespace tindral::host

@@ -141,6 +141,9 @@ ImU32 color_of(Level level) {
     if (level == Level::Info) {
         return kText;
     }
+    if (level == Level::Debug) {
+        return kMuted;
+    }
     return level == Level::Warn ? kWarning : kError;
 }
 
@@ -162,6 +165,31 @@ float Pen::wrapped_height(std::string_view text, float width) const {
     float height = 0;
     for_each_line(*font, text, width, [&](std::string_view) { height += line_height(); });
     return height;
+}
+
+std::vector<TextLine> Pen::wrap(std::string_view text, float width) const {
+    std::vector<TextLine> lines;
+    for_each_line(*font, text, width, [&](std::string_view line) {
+        lines.push_back({static_cast<std::uint32_t>(line.data() - text.data()),
+                         static_cast<std::uint32_t>(line.size())});
+    });
+    return lines;
+}
+
+void Pen::write(ImDrawList& list, Rect box, std::string_view text, std::span<const TextLine> lines,
+                int align) const {
+    const float top = list.GetClipRectMin().y;
+    const float bottom = list.GetClipRectMax().y;
+    const auto line_at = [&](float y) {
+        return static_cast<std::size_t>(std::clamp(std::floor((y - box.y) / line_height()), 0.0F,
+                                                   static_cast<float>(lines.size())));
+    };
+    for (std::size_t index = line_at(top); index < line_at(bottom + line_height()); ++index) {
+        const Rect line{box.x, box.y + static_cast<float>(index) * line_height(), box.w,
+                        line_height()};
+        write_aligned(*this, list, line.middle(font->FontSize),
+                      text.substr(lines[index].begin, lines[index].length), align);
+    }
 }
 
 void Pen::write(ImDrawList& list, Rect box, std::string_view text, int align) const {

@@ -3,7 +3,10 @@
 
 #include <imgui.h>
 
+#include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "host/core/journal.hpp"
 #include "sdk/plugin.h"
@@ -67,6 +70,12 @@ void install();
 ImFont* mono_font();
 ImU32 color_of(Level level);
 
+/// One line of a wrapped text: where it starts in the text, and its length in bytes.
+struct TextLine {
+    std::uint32_t begin = 0;
+    std::uint32_t length = 0;
+};
+
 /// A font with its colour.
 struct Pen {
     ImFont* font;
@@ -79,9 +88,15 @@ struct Pen {
     float line_height() const { return font->FontSize + 2; }
     float width(std::string_view text) const;
     float wrapped_height(std::string_view text, float width) const;
+    /// The lines of the text when it is wrapped to `width`.
+    std::vector<TextLine> wrap(std::string_view text, float width) const;
 
     /// Wraps from the top of the box.
     void write(ImDrawList& list, Rect box, std::string_view text,
+               int align = TINDRAL_ALIGN_LEFT) const;
+    /// Writes the lines of a wrapped text from the top of the box, skipping those outside the
+    /// list's clip rectangle.
+    void write(ImDrawList& list, Rect box, std::string_view text, std::span<const TextLine> lines,
                int align = TINDRAL_ALIGN_LEFT) const;
     /// One line through the middle of the box, cut with an ellipsis.
     void write_line(ImDrawList& list, Rect box, std::string_view text,

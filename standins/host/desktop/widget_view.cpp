@@ -32,7 +32,8 @@ float padding_of(const Node& root) {
 }  // namespace
 
 void WidgetView::begin_frame() {
-    layout_.emplace(core_.widgets);
+    texts_.begin_frame();
+    layout_.emplace(core_.widgets, &texts_);
     textures_.begin_frame();
     fields_.begin_frame();
     focused_ = core_.widgets.focused_node();
@@ -82,9 +83,7 @@ void WidgetView::draw_node(const Node& node, Rect box) {
         case Kind::TextInput:
         case Kind::TextArea: draw_field(node, box); break;
         case Kind::Label:
-        case Kind::TextBlock:
-            Pen::of(node.style).write(canvas(), box, node.text, node.align);
-            break;
+        case Kind::TextBlock: texts_.write(canvas(), node, box); break;
         case Kind::Surface:
             textures_.show_surface(canvas(), node.id, layout_->surface_box(node, box));
             break;

@@ -7,6 +7,7 @@
 #include "host/core/host_core.hpp"
 #include "host/desktop/field_editor.hpp"
 #include "host/desktop/layout.hpp"
+#include "host/desktop/text_layouts.hpp"
 #include "host/desktop/textures.hpp"
 
 namespace tindral::host {
@@ -49,6 +50,7 @@ private:
     HostCore& core_;
     Textures textures_;
     FieldEditor fields_;
+    TextLayouts texts_;
     std::optional<Layout> layout_;
     std::vector<std::function<void()>> reactions_;
     const Node* focused_ = nullptr;

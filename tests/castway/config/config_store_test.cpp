@@ -71,5 +71,16 @@ TEST_F(Configuration, ACredentialThatCouldNotMoveOutlivesEveryRewrite) {
     EXPECT_EQ(stored(), R"({"master_volume":1,"youtube_api_key":"stuck","sidebar_open":false})");
 }
 
+TEST_F(Configuration, ACredentialThatTheVaultCannotHoldWholeStaysWhereItIs) {
+    given(R"({"youtube_api_key":"k1\u0000rest"})");
+    store.migrate_legacy_credentials();
+    EXPECT_TRUE(
+        host.log.contains("Failed to migrate youtube_api_key: it holds a NUL byte, which "
+                          "the vault cannot keep. Plaintext retained."));
+    EXPECT_EQ(secrets::load(client, secrets::Credential::YouTubeApiKey).status,
+              TINDRAL_VAULT_ABSENT);
+    EXPECT_EQ(stored(), R"({"youtube_api_key":"k1\u0000rest"})");
+}
+
 }  // namespace
 }  // namespace tindral::plugin::castway

@@ -31,6 +31,46 @@ protected:
             return Clock::now() - last_heard > std::chrono::milliseconds(300);
         });
     }
+
+    /// The peak of the mix, once what was queued before has played.
+    float loudest() {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point begun = Clock::now();
+        float peak = 0;
+        EXPECT_TRUE(until([&] {
+            const std::vector<float> sound = host.play(0.002);
+            const auto waited = Clock::now() - begun;
+            if (waited > std::chrono::milliseconds(1200)) {
+                for (const float sample : sound) {
+                    peak = std::max(peak, std::abs(sample));
+                }
+            }
+            return waited > std::chrono::milliseconds(1700);
+        }));
+        return peak;
+    }
+
+    /// The volume's slider is the footer's last, whether or not the progress bar is shown.
+    [[nodiscard]] testing::AssertionResult set_volume(float volume, const std::string& shown) {
+        return testing::AssertionResult(until([&] {
+                   const std::vector<const host::Node*> nodes = host.user.shown();
+                   const auto sliders =
+                       std::ranges::count(nodes, host::NodeKind::Slider, &host::Node::kind);
+                   return sliders > 0 && host.user.slide(sliders - 1, volume) &&
+                          host.user.sees(shown);
+               }))
+               << shown;
+    }
+
+    /// The volume slider at 50% halves the amplitude of what plays.
+    void expect_heard_as_set() {
+        ASSERT_TRUE(set_volume(1, "Vol 100%"));
+        const float full = loudest();
+        ASSERT_TRUE(set_volume(0.5F, "Vol 50%"));
+        const float half = loudest();
+        EXPECT_GT(full, 0.05F);
+        EXPECT_NEAR(half / full, 0.5F, 0.03F) << title();
+    }
 };
 
 TEST_F(Playback, APastedUrlPlaysUnderItsOwnTitleAndTheQueueGoesOnOnlyAfterIt) {
@@ -208,6 +248,41 @@ TEST_F(Playback, APanelListsWhatAnotherHasQueued) {
     host.user.select("Two");
     press({"A"});
     EXPECT_TRUE(host.user.sees("Next up: 1"));
+}
+
+TEST_F(Playback, TheVolumeIsHeardAsSetFromSpotifyAndFromAStream) {
+    start_in_playlist();
+    host.user.activate("One");
+    ASSERT_TRUE(comes_to_play("One"));
+    expect_heard_as_set();
+
+    paste(site.add_page("Tone"));
+    ASSERT_TRUE(comes_to_play("Tone"));
+    expect_heard_as_set();
+    EXPECT_FLOAT_EQ(host.mixer.master_volume(), 0.5F);
+}
+
+TEST_F(Playback, APanelBroughtBackAtTheNextStartIsHeardAtItsVolume) {
+    start();
+    paste(site.add_page("Tone"));
+    ASSERT_TRUE(comes_to_play("Tone"));
+    ASSERT_TRUE(set_volume(1, "Vol 100%"));
+    const float full = loudest();
+    ASSERT_TRUE(set_volume(0.5F, "Vol 50%"));
+
+    host.stop(*plugin);
+    host.start(*plugin);
+    ASSERT_TRUE(comes_to_play("Tone"));
+    ASSERT_TRUE(comes_to_show("Vol 50%"));
+    EXPECT_NEAR(loudest() / full, 0.5F, 0.03F);
+}
+
+TEST_F(Playback, WithoutAMasterVolumeTheStreamTakesThePanelsVolume) {
+    host.api.audio_set_master_volume = nullptr;
+    start();
+    paste(site.add_page("Tone"));
+    ASSERT_TRUE(comes_to_play("Tone"));
+    expect_heard_as_set();
 }
 
 }  // namespace

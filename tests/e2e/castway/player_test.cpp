@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <csignal>
 #include <optional>
 
@@ -122,6 +123,24 @@ TEST_F(Castway, AUrlFromTheClipboardPlaysThroughTheRealYtDlp) {
     EXPECT_TRUE(comes_to_hear("silence"));
     act("reload");
     EXPECT_TRUE(comes_to_hear("sound"));
+}
+
+// The host draws the picture only when it changes. Painting the window in every frame costs whole
+// cores where OpenGL is done in software; an idle window, a few hundredths of one.
+TEST_F(Castway, AnEndedClipLeftOnViewCostsNextToNothing) {
+    remove(site.folder / "yt-dlp");
+    make_clip(site.folder / "clip.mp4", {.video_seconds = 2, .audio_seconds = 2});
+    start();
+    act("open_panel");
+    paste(site.server.url("/clip.mp4"));
+    ASSERT_TRUE(host->comes_to_show("Playing"));
+    ASSERT_TRUE(host->comes_to_show("Stopped"));
+
+    const auto begun = std::chrono::steady_clock::now();
+    const double cpu = host->cpu_seconds();
+    run({{"wait", 1.5}});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begun;
+    EXPECT_LT((host->cpu_seconds() - cpu) / took.count(), 0.5) << "cores";
 }
 
 TEST_F(Castway, SearchRowsHaveArtworkAndPlayOneAfterAnother) {

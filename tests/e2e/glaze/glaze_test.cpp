@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <regex>
+
 #include "base/files.hpp"
 #include "support/gl_context.hpp"
 #include "support/host_process.hpp"
@@ -39,6 +42,64 @@ TEST(GlazeInTheWindow, AShaderIsWrittenTunedAndRewrittenWhileTheHostRuns) {
     save_shader("vec4(0, u_level, 0, 0)");
     ASSERT_TRUE(host.wait_for("Reloaded: wash"));
     EXPECT_EQ(background(), (Rgba{0, 51, 0}));
+}
+
+/// Frames a second, over one second.
+double frame_rate(test::HostProcess& host) {
+    const auto frame = [&] { return host.dump()["frame"].get<double>(); };
+    const double first = frame();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(host.run({"wait", 1}));
+    const double frames = frame() - first;
+    return frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void save_costly_shader(const std::string& declaration) {
+    const std::string text =
+        "#version 330 core\n// @param u_loops 0 100000 1\nin vec2 v_texcoord;\n"
+        "out vec4 frag_color;\nuniform sampler2D u_input;\n" +
+        declaration +
+        "\nvoid main() {\n    float sum = 0.0;\n"
+        "    for (int i = 0; i < int(u_loops); ++i) { sum = sin(sum + float(i)); }\n"
+        "    frag_color = texture(u_input, v_texcoord) + vec4(sum * 1e-9);\n}\n";
+    ASSERT_TRUE(replace_file(*user_config_dir() / "plugins/glaze/shaders/costly.glsl", text));
+}
+
+TEST(GlazeInTheWindow, AnEffectThatCostsTooMuchIsSwitchedOffUntilItsFileChanges) {
+    test::HostProcess host({.plugins = {"glaze"}});
+    ASSERT_TRUE(host.wait_for("Loaded 17 effects"));
+    save_costly_shader("uniform float u_loops;");
+    ASSERT_TRUE(host.wait_for("Loaded external shader 'costly'"));
+    for (const char* keys : {"Ctrl+Shift+[", "Ctrl+Shift+F", "Ctrl+Shift+;"}) {
+        ASSERT_TRUE(host.run({"key", keys}));
+    }
+    const double cheap_rate = frame_rate(host);
+
+    // The reply comes once the first frame with the new value has been drawn.
+    ASSERT_TRUE(host.run({"slide", 0, 1000}));
+    const auto slid = std::chrono::steady_clock::now();
+    ASSERT_TRUE(host.wait_for("Effect 'costly' was switched off"));
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - slid).count();
+    std::smatch slowest;
+    const std::string notices = dump_json(host.dump()["notices"]);
+    ASSERT_TRUE(std::regex_search(notices, slowest, std::regex("it took ([0-9]+) ms to draw")));
+    const double slowest_seconds = std::stod(slowest[1]) / 1000;
+    EXPECT_LT(waited, 1.5) << "its slowest frame took " << slowest_seconds << " s";
+    const double rate = frame_rate(host);
+    EXPECT_GT(rate, cheap_rate / 2) << "with the cheap effect " << cheap_rate;
+
+    // Toggling and cycling pass it by.
+    ASSERT_TRUE(host.run({"key", "Ctrl+Shift+F"}));
+    ASSERT_TRUE(host.wait_for("'costly' is too slow to draw"));
+    ASSERT_TRUE(host.run({"key", "Ctrl+Shift+]"}));
+    ASSERT_TRUE(host.run({"key", "Ctrl+Shift+["}));
+    ASSERT_TRUE(host.wait_for("[17/18] Background Blur"));
+
+    save_costly_shader("uniform float u_loops; // default=1");
+    ASSERT_TRUE(host.wait_for("Reloaded: costly"));
+    ASSERT_TRUE(host.run({"key", "Ctrl+Shift+]"}));
+    ASSERT_TRUE(host.wait_for("[18/18] costly"));
 }
 
 }  // namespace

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <thread>
 
 #include "support/gl_context.hpp"
@@ -39,19 +35,6 @@ Patch find_patch(const Image& image, Rgba color) {
         }
     }
     return patch;
-}
-
-/// The processor time that a process has used so far, in seconds.
-double cpu_seconds(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat{std::istreambuf_iterator<char>(file), {}};
-    // The fields behind the program's name, which may hold spaces, from the state on.
-    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-    const std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
-    const auto user_time = 11;
-    const auto system_time = 12;
-    return (std::stod(fields.at(user_time)) + std::stod(fields.at(system_time))) /
-           static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 class HostWindow : public testing::Test {
@@ -107,6 +90,18 @@ TEST_F(HostWindow, SurfacesAreUprightAndTheirGlStateDisturbsNothing) {
     EXPECT_EQ(lower.pixels, 160 * 45);
     EXPECT_EQ(upper.bottom + 1, lower.top);
     EXPECT_GT(find_patch(image, {255, 128, 0}).pixels, 30 * 30) << "the list row's image";
+}
+
+TEST_F(HostWindow, ASurfaceIsDrawnAgainOnlyWhenItsPluginAsks) {
+    const auto expect_drawn = [&](const char* times) {
+        ASSERT_TRUE(host.run({"wait", 0.3}));
+        ASSERT_TRUE(host.run({"action", "sampler.drawings"}));
+        EXPECT_TRUE(host.wait_for(times));
+    };
+    expect_drawn("drawn 1 times");
+    ASSERT_TRUE(host.run({"action", "sampler.redraw"}));
+    expect_drawn("drawn 2 times");
+    EXPECT_EQ(find_patch(host.screenshot(), {0, 255, 0}).pixels, 160 * 45) << "the picture stays";
 }
 
 TEST_F(HostWindow, AnEffectChangesThePixelsOfItsOwnLayer) {
@@ -177,19 +172,20 @@ TEST_F(HostWindow, QuittingFromTheMenuShutsThePluginsDown) {
     EXPECT_TRUE(test::HostProcess({.plugins = {"sampler"}}).shows("unsaved"));
 }
 
-// Nothing on show changes, so no frame is painted, and what is left is the pace of the loop. The
-// script says nothing meanwhile, and the frames go on all the same.
+// Nothing on show changes, a render surface included, so no frame is painted, and what is left is
+// the pace of the loop. The script says nothing meanwhile, and the frames go on all the same.
 TEST(HostFrames, ComeSixtyASecondWithoutSpinningWhileTheScriptIsSilent) {
     using Clock = std::chrono::steady_clock;
     test::HostProcess host{{.plugins = {"sampler"}}};
+    ASSERT_TRUE(host.run({"action", "sampler.open"}));
     const auto frames = [&] { return host.dump()["frame"].get<double>(); };
     const double first_frame = frames();
-    const double first_cpu = cpu_seconds(host.pid());
+    const double first_cpu = host.cpu_seconds();
     const Clock::time_point started = Clock::now();
 
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const double frame_count = frames() - first_frame;
-    const double cpu = cpu_seconds(host.pid()) - first_cpu;
+    const double cpu = host.cpu_seconds() - first_cpu;
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
 
     EXPECT_LE(frame_count, 60 * seconds + 3);

@@ -186,12 +186,15 @@ TEST(Chat, AKilledHostHasStoredAllThatItShowed) {
     std::vector<std::string> stored;
     for (const auto& entry : fs::directory_iterator(bob.files() / "plugins" / "parley")) {
         const fs::path& file = entry.path();
-        if (ChatStore store; file.extension() == ".db" && store.open(file)) {
+        const bool history =
+            file.extension() == ".db" && file.stem().string().starts_with("parley_");
+        if (ChatStore store; history && store.open(file)) {
             std::string verdict;
             store.database().prepared("PRAGMA integrity_check").read_row(verdict);
             EXPECT_EQ(verdict, "ok") << file;
-            for (const Conversation& conversation : store.load_conversations()) {
-                std::ranges::transform(store.load_messages(conversation.id, -1),
+            const std::vector<Conversation> conversations = store.load_conversations().value();
+            for (const Conversation& conversation : conversations) {
+                std::ranges::transform(store.load_messages(conversation.id, -1).value(),
                                        std::back_inserter(stored), message_text);
             }
         }

@@ -208,6 +208,25 @@ TEST_F(TwoDevices, WhatIsMeantForOnePeerGoesToNoOther) {
     EXPECT_THAT(cy.typing, IsEmpty());
 }
 
+TEST_F(TwoDevices, APostThatTheReceiverCouldNotKeepIsNotAcknowledgedAndIsTakenWhenItComesAgain) {
+    const Message post{.id = random_id<MessageId>(),
+                       .conversation = conversation_with(bob.id()),
+                       .sender = ann.id(),
+                       .parts = {TextPart{"kept at last"}}};
+    bob.keeps_posts = false;
+    ann.transport->send_message(post);
+    lan.run_for(Seconds(1));
+    EXPECT_EQ(ann.delivery[post.id], Sent);
+
+    bob.keeps_posts = true;
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        ann.delivery.erase(post.id);
+        ann.transport->send_message(post);
+        ASSERT_TRUE(lan.run_until([&] { return ann.delivery[post.id] == Delivered; }));
+    }
+    EXPECT_THAT(bob.received, ElementsAre("kept at last"));
+}
+
 TEST_F(TwoDevices, NothingIsSentWithoutItsPermission) {
     ann.trust(bob, PermissionMask::FileTransfer);
     ann.transport->send_ephemeral(TypingStartEvent{ann.id(), conversation_with(bob.id()), "Ann"});

@@ -60,6 +60,14 @@ TEST_F(Sessions, AFalseIntroductionEndsTheHandshake) {
     }
 }
 
+TEST_F(Sessions, AHandshakeThatFindsTheKeyringLockedSaysSoAtOnce) {
+    ann.host.services.vault->erase({"peer-security", "device_seed"});
+    RawPeer peer = dial();
+    peer.write(build_frame(FrameType::auth_hello, *peer.handshake.make_hello(peer.self)));
+    EXPECT_TRUE(peer.is_dropped());
+    EXPECT_EQ(ann.logged("auth_failed reason=identity_unavailable"), 1);
+}
+
 TEST_F(Sessions, AKeyThatMakesTheSharedSecretZeroEndsTheHandshake) {
     RawPeer peer = dial();
     AuthHelloPayload hello = decode_auth_hello(*peer.handshake.make_hello(peer.self)).value();
@@ -81,8 +89,8 @@ TEST_F(Sessions, AKeyThatMakesTheSharedSecretZeroEndsTheHandshake) {
                            encode_auth_complete({security::hex_encode(signature.value())})));
 
     EXPECT_TRUE(peer.is_dropped());
-    for (const char* line : {"auth_complete_received verify=ok", "reason=complete_x25519_zero",
-                             "auth failed: X25519 shared secret is zero"}) {
+    for (const char* line :
+         {"reason=complete_x25519_zero", "auth failed: X25519 shared secret is zero"}) {
         EXPECT_EQ(ann.logged(line), 1) << line;
     }
     EXPECT_EQ(ann.logged("Connected to"), 0);
@@ -141,7 +149,7 @@ TEST_F(Sessions, ABreachOfTheProtocolCostsThatSession) {
              const std::string envelope = peer.sealed(build_frame(FrameType::typing_stop, "{}"));
              return envelope + envelope;
          },
-         "goodbye_received"},
+         "envelope_auth_failed"},
     };
     for (const auto& [breach, reason] : cases) {
         RawPeer peer = dial();
@@ -185,6 +193,23 @@ TEST_F(Sessions, ARepeatedPostIsAcknowledgedAgainButPassedOnOnce) {
     peer.write(peer.sealed(post(1)));
     peer.sync();
     EXPECT_EQ(ann.received.size(), 1026);
+}
+
+TEST_F(Sessions, AFloodFromOnePeerLeavesTheOthersServedAndLosesNothing) {
+    constexpr std::uint64_t kFlood = 3000;
+    RawPeer peer = dial();
+    peer.shake_hands();
+    std::string flood;
+    for (std::uint64_t id = 1; id <= kFlood; ++id) {
+        flood += peer.sealed(post(id, "flood"));
+    }
+    peer.write(flood);
+    bob.send(ann.id(), "still there?");
+    ASSERT_TRUE(lan.run_until([&] { return std::ranges::count(ann.received, "still there?"); }));
+    EXPECT_LT(std::ranges::count(ann.received, "flood"), kFlood / 2) << "the flood waits its turn";
+
+    peer.sync();
+    EXPECT_EQ(std::ranges::count(ann.received, "flood"), kFlood);
 }
 
 TEST_F(Sessions, FramesWithoutTheirPermissionAreDroppedUnanswered) {
@@ -276,10 +301,17 @@ TEST_F(Sessions, ATrickleOfBytesDoesNotProlongAHandshake) {
 
 TEST_F(Sessions, IdleConnectionsAreBoundedAndKeepNobodyOut) {
     std::list<RawPeer> idlers;
-    while (idlers.size() < ChatSessionManager::kMaxHandshakes + 10) {
-        idlers.emplace_back(lan, ann, mallory);
-    }
-    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=handshake_limit") == 10; }));
+    const auto idle = [&](int count) {
+        for (int index = 0; index < count; ++index) {
+            idlers.emplace_back(lan, ann, mallory, stranger_address(index % 8));
+        }
+    };
+    idle(ChatSessionManager::kMaxHandshakes);
+    lan.run_for(Seconds(6));
+    // Each newcomer takes the place of the oldest from its own address; the first such line of
+    // each address is written, the others are folded into a summary.
+    idle(10);
+    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=handshake_limit") == 8; }));
     EXPECT_TRUE(idlers.front().is_dropped());
 
     RawPeer peer = dial();
@@ -298,7 +330,7 @@ TEST_F(Sessions, InventedDevicesGetABoundedNumberOfDials) {
                                 encode_beacon({invented, "fake", net::local_port(mute)}));
         lan.tick(Seconds(0));
     }
-    EXPECT_EQ(ann.logged("connect_started"), ChatSessionManager::kMaxHandshakes);
+    EXPECT_EQ(ann.logged("connecting to fake"), ChatSessionManager::kMaxHandshakes);
 
     RawPeer peer = dial();
     peer.shake_hands();

@@ -8,6 +8,7 @@
 
 #include "parley/net/chat_session.hpp"
 #include "parley/net/discovery.hpp"
+#include "parley/net/socket.hpp"
 #include "parley/support/raw_peer.hpp"
 #include "parley/support/strangers.hpp"
 
@@ -42,6 +43,164 @@ Seconds time_to_connect(Lan& lan, const Device& ann, const Device& bob) {
         waited += kFrame;
     }
     return waited;
+}
+
+void raise_descriptor_limit() {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = limit.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+}
+
+/// The lines written while `run` goes on, without the status that comes every few seconds.
+template <class Run>
+long lines_during(const Device& device, Run run) {
+    const std::size_t before = device.log.size();
+    run();
+    const auto news = std::span(device.log).subspan(before);
+    return std::ssize(news) - std::ranges::count_if(news, [](const std::string& line) {
+               return line.starts_with("tick: ");
+           });
+}
+
+TEST(Strangers, BeaconsThatClaimTwoTrustedDevicesElsewhereKeepThemApartNoLonger) {
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "a port that never answers" : "a port that refuses");
+        Lan lan;
+        Device& alpha = lan.add("Alpha");
+        Device& bee = lan.add("Bee");
+        alpha.trust(bee);
+        bee.trust(alpha);
+        ASSERT_LT(time_to_connect(lan, alpha, bee), Seconds(5));
+
+        bee.transport->stop();
+        Strangers strangers(lan, Seconds(0.05));
+        for (const Device* device : {&alpha, &bee}) {
+            if (silent) {
+                strangers.add_silent(1, 1, value_of(device->id()));
+            } else {
+                strangers.add_refusing(device->id(), stranger_address(0));
+            }
+        }
+        for (int tick = 0; tick < 40 / kFrame.count(); ++tick) {
+            lan.tick();
+        }
+        bee.start();
+        EXPECT_LT(time_to_connect(lan, alpha, bee), Seconds(5));
+    }
+}
+
+TEST(Strangers, ABlockedAnnouncementFromManyIdsIsLoggedOnceInAWhile) {
+    Lan lan;
+    Device& ann = lan.add("Ann");
+    ann.trust_store.upsert({.identity_key = "0b:ad", .trust_state = security::TrustState::Blocked});
+    const UniqueFd mute = net::listen_on(0);
+    Strangers strangers(lan);
+    for (int index = 0; index < static_cast<int>(ChatDiscovery::kMaxPeers); ++index) {
+        strangers.add({NodeId{1 + static_cast<std::uint64_t>(index)}, "Eve", net::local_port(mute),
+                       7, "0b:ad"},
+                      stranger_address(index % 8));
+    }
+    const auto minute = [&] {
+        for (int tick = 0; tick < 60 / kFrame.count(); ++tick) {
+            lan.tick();
+        }
+    };
+    EXPECT_LE(lines_during(ann, minute), 16);
+    EXPECT_GT(ann.logged("connection_prefilter peer=Eve action=skip reason=blocked"), 0);
+    // Under a line a second, however long it goes on.
+    EXPECT_LE(lines_during(ann, minute), 16);
+    EXPECT_EQ(ann.logged("connecting to Eve"), 0);
+}
+
+TEST(Strangers, ADeviceThatTrustEndsIsDialledLessAndLessOften) {
+    Lan lan;
+    Device& ann = lan.add("Ann");
+    Device& eve = lan.add("Eve");
+    // Eve refuses Ann by what Ann announces, so that only Ann dials.
+    eve.trust_store.upsert({.identity_key = ann.identity.short_fingerprint(),
+                            .trust_state = security::TrustState::Blocked});
+    // As the application does, once it has seen whom the session is with.
+    lan.on_tick = [&](Seconds) {
+        if (ann.is_connected_to(eve)) {
+            ann.transport->disconnect_peer(eve.id());
+        }
+    };
+    const auto sessions_in_a_minute = [&] {
+        const int before = ann.logged("Connected to Eve.");
+        for (int tick = 0; tick < 60 / kFrame.count(); ++tick) {
+            lan.tick();
+        }
+        return ann.logged("Connected to Eve.") - before;
+    };
+    EXPECT_THAT(sessions_in_a_minute(), testing::AllOf(testing::Ge(3), testing::Le(6)));
+    for (int minute = 1; minute < 3; ++minute) {
+        EXPECT_LE(sessions_in_a_minute(), 2) << minute;
+    }
+}
+
+TEST(Strangers, AKeyThatReconnectsInALoopIsSlowedAndCostsTwoLinesASession) {
+    Lan lan;
+    Device& ann = lan.add("Ann");
+    const TestIdentity key;
+    const auto session = [&] {
+        RawPeer peer(lan, ann, key, stranger_address(0));
+        peer.shake_hands();
+        peer.write(build_frame(FrameType::goodbye));
+        EXPECT_TRUE(peer.is_dropped());
+    };
+    const long first_lines = lines_during(ann, session);
+    // Its start and its end: one line each, and the notices of either.
+    EXPECT_LE(first_lines, 4);
+    EXPECT_EQ(ann.logged("Connected to raw."), 1);
+    // As often as an address may begin handshakes.
+    for (int again = 0; again < 30; ++again) {
+        lan.run_for(Seconds(1 / ChatSessionManager::kHellosPerSecond));
+        session();
+    }
+    EXPECT_EQ(ann.logged("Connected to raw."), ChatSessionManager::kMaxSessionsPerPeerPerMinute);
+    lan.run_for(Seconds(60));
+    session();
+    EXPECT_EQ(ann.logged("Connected to raw."),
+              ChatSessionManager::kMaxSessionsPerPeerPerMinute + 1);
+}
+
+TEST(Strangers, AChurnOfSlowHandshakesKeepsOutNoPeerThatDialsIn) {
+    Lan lan;
+    Device& ann = lan.add("Ann");
+    Churn churn(lan, ann, 64, 4);
+    lan.run_for(Seconds(20));
+    // Thousands of connections, as from an attacker who dials again at once.
+    ASSERT_GE(churn.opened(), 10'000);
+    Seconds waited{};
+    lan.on_tick = [&, churn_tick = std::move(lan.on_tick)](Seconds dt) {
+        churn_tick(dt);
+        waited += dt;
+    };
+    const TestIdentity friendly;
+    // As a device does, it dials again a little later when its connection is closed at once.
+    const auto dial_in = [&] {
+        for (;;) {
+            RawPeer peer(lan, ann, friendly, stranger_address(100));
+            peer.write(build_frame(FrameType::auth_hello, *peer.handshake.make_hello(peer.self)));
+            if (std::optional<Frame> answer = peer.read()) {
+                const auto agreement =
+                    peer.handshake.accept_response(peer.self, answer->payload, ann.id());
+                peer.write(build_frame(FrameType::auth_complete, agreement->reply));
+                peer.write(build_frame(FrameType::goodbye));
+                EXPECT_TRUE(peer.is_dropped());
+                return;
+            }
+            lan.run_for(Seconds(0.5));
+        }
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int before = ann.logged("Connected to raw.");
+        waited = {};
+        dial_in();
+        EXPECT_EQ(ann.logged("Connected to raw."), before + 1) << attempt;
+        EXPECT_LT(waited, Seconds(5)) << attempt;
+    }
 }
 
 TEST(Strangers, DevicesThatNeverAnswerKeepNoOthersApart) {
@@ -88,10 +247,7 @@ TEST(Strangers, APortThatRefusesIsDialledLessAndLessOftenAndLoggedOnce) {
 }
 
 TEST(Strangers, NeitherSessionsNorBeaconsOfAStrangerKeepATrustedOrANewDeviceOut) {
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-    limit.rlim_cur = limit.rlim_max;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    raise_descriptor_limit();
     Lan lan;
     Device& ann = lan.add("Ann");
     std::list<TestIdentity> keys;

@@ -175,6 +175,20 @@ TEST_F(Transfers, AnOfferWithoutItsMessageIsRefused) {
     EXPECT_FALSE(store.has_blob(kBlob));
 }
 
+TEST_F(Transfers, AnOfferWhoseSizeIsNoNumberIsRefusedWithAReason) {
+    for (const char* size : {"1e30", "-1.5", "\"12\""}) {
+        sent.clear();
+        const std::string payload =
+            R"({"blob_id":4,"msg_id":3,"byte_size":)" + std::string(size) + "}";
+        transfers.handle_frame(kPeer, {{.type = blob_offer}, payload});
+        EXPECT_THAT(sent, ElementsAre(R"({"blob_id":4,"reason":"too_large"})")) << size;
+        EXPECT_FALSE(store.has_blob(kBlob));
+    }
+    sent.clear();
+    transfers.handle_frame(kPeer, {{.type = blob_offer}, R"({"msg_id":3,"byte_size":1e30})"});
+    EXPECT_THAT(sent, IsEmpty());
+}
+
 TEST_F(Transfers, AChunkThatWasNotQueuedIsSentAgain) {
     const BlobId blob = upload(noise(4 * TransferManager::kChunkSize + 1));
     tell(blob_accept, blob);
@@ -197,6 +211,38 @@ TEST_F(Transfers, AnUploadWhoseFileHasShrunkFailsAndTellsThePeer) {
     transfers.tick();
     EXPECT_THAT(outcomes, ElementsAre("read failed"));
     EXPECT_EQ(decode_blob_cancel(sent.back()).value().reason, "storage_error");
+}
+
+TEST_F(Transfers, AFinishedTransferLeavesTheTableAndStaysFinished) {
+    for (std::uint64_t cycle = 10; cycle < 10 + 3 * TransferManager::kMaxDownloadsPerPeer;
+         ++cycle) {
+        offer(2, BlobId{cycle});
+        tell(blob_cancel, BlobId{cycle});
+        EXPECT_EQ(transfers.get_transfer(BlobId{cycle}), nullptr);
+    }
+    offer(2);
+    chunk(0, "ab");
+    tell(blob_complete);
+    const BlobId rejected = upload("rejected");
+    tell(blob_reject, rejected);
+    for (const BlobId blob : {kBlob, rejected}) {
+        EXPECT_EQ(transfers.get_transfer(blob), nullptr);
+    }
+    const std::size_t outcome_count = outcomes.size();
+
+    // Whatever comes for them later changes nothing.
+    sent.clear();
+    offer(2);
+    offer(2, BlobId{10});
+    chunk(0, "xy");
+    tell(blob_complete);
+    tell(blob_accept, rejected);
+    transfers.tick();
+    transfers.begin_upload(kPeer, {}, kKnown, "f", store.get_info(rejected).value());
+    EXPECT_EQ(outcomes.size(), outcome_count);
+    EXPECT_EQ(read_file(store.blob_path(kBlob)), "ab");
+    EXPECT_THAT(sent, ElementsAre(R"({"blob_id":4,"reason":"storage_error"})",
+                                  R"({"blob_id":10,"reason":"storage_error"})"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "base/files.hpp"
 #include "parley/security/peer_authorization.hpp"
 #include "support/environment.hpp"
 
@@ -19,8 +20,8 @@ struct TrustStore : testing::Test {
 };
 
 TEST_F(TrustStore, KeepsEveryColumnAndTheFirstCreationTime) {
-    PeerTrustRecord record{DeviceKey,          "k'ey", "pk", "Ann", "alias", Trusted, "tofu",
-                           PermissionMask{15}, 5,      6,    7,     "notes"};
+    PeerTrustRecord record{DeviceKey,          "k'ey", "pk", "Ann", "alias", Trusted,    "tofu",
+                           PermissionMask{15}, 5,      6,    7,     "notes", "127.0.0.9"};
     ASSERT_TRUE(
         store.upsert({.identity_kind = DeviceKey, .identity_key = "k'ey", .created_ms = 1}));
     ASSERT_TRUE(store.upsert(record));
@@ -32,6 +33,67 @@ TEST_F(TrustStore, KeepsEveryColumnAndTheFirstCreationTime) {
     record.created_ms = 1;
     EXPECT_EQ(store.lookup(DeviceKey, "k'ey"), record);
     EXPECT_FALSE(store.exists(LegacyKey, "k'ey"));
+}
+
+TEST(TrustStoreFile, ThatIsNotOneIsSetAsideAndOneThatCannotBeMadeIsNotLeftHalfOpen) {
+    const test::TempDir dir;
+    test::write_file(dir / "trust.db", "decisions of another kind");
+    PeerTrustStore store;
+    ASSERT_TRUE(store.open(dir / "trust.db"));
+    EXPECT_EQ(store.set_aside_as(), dir / "trust.db.damaged");
+    EXPECT_EQ(read_file(dir / "trust.db.damaged"), "decisions of another kind");
+    EXPECT_TRUE(store.upsert({.identity_kind = DeviceKey, .identity_key = "k"}));
+    store.close();
+
+    test::SmallDisk disk(dir / "full");
+    disk.fill();
+    EXPECT_FALSE(store.open(dir / "full" / "trust.db"));
+    EXPECT_FALSE(store.is_open());
+    EXPECT_EQ(store.problem(), "no space left on device");
+}
+
+TEST(TrustStoreFile, OfTheFirstShapeKeepsItsDecisionsAndLearnsWhereDevicesWereVerified) {
+    const test::TempDir dir;
+    const std::filesystem::path path = dir / "trust.db";
+    {
+        sql::Database earlier;
+        ASSERT_TRUE(earlier.open(path));
+        ASSERT_TRUE(earlier.exec(
+            "CREATE TABLE peer_trust (identity_kind INTEGER NOT NULL DEFAULT 0, identity_key TEXT "
+            "NOT NULL DEFAULT '', public_key TEXT NOT NULL DEFAULT '', display_name TEXT NOT NULL "
+            "DEFAULT '', local_alias TEXT NOT NULL DEFAULT '', trust_state INTEGER NOT NULL "
+            "DEFAULT 0, verification TEXT NOT NULL DEFAULT '', permissions INTEGER NOT NULL "
+            "DEFAULT 0, created_ms INTEGER NOT NULL DEFAULT 0, last_seen_ms INTEGER NOT NULL "
+            "DEFAULT 0, verified_ms INTEGER NOT NULL DEFAULT 0, notes TEXT NOT NULL DEFAULT '', "
+            "PRIMARY KEY (identity_kind, identity_key));"
+            "INSERT INTO peer_trust VALUES (1, 'aa:bb', 'pk', 'Ann', '', 1, 'tofu', 15, 1, 2, 3, "
+            "'');"));
+    }
+    PeerTrustStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.set_aside_as(), "");
+    const PeerTrustRecord ann{DeviceKey,          "aa:bb", "pk", "Ann", "", Trusted, "tofu",
+                              PermissionMask{15}, 1,       2,    3};
+    EXPECT_EQ(store.lookup(DeviceKey, "aa:bb"), ann);
+    EXPECT_TRUE(store.set_verified_address(DeviceKey, "aa:bb", "127.0.0.5"));
+    EXPECT_TRUE(store.upsert({.identity_kind = DeviceKey, .identity_key = "cc:dd"}));
+    store.close();
+
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.set_aside_as(), "");
+    EXPECT_EQ(store.lookup(DeviceKey, "aa:bb")->verified_address, "127.0.0.5");
+    EXPECT_TRUE(store.exists(DeviceKey, "cc:dd"));
+    store.close();
+
+    // A file that claims the later version without its column is not ours.
+    {
+        sql::Database later;
+        ASSERT_TRUE(later.open(path));
+        ASSERT_TRUE(later.exec("ALTER TABLE peer_trust DROP COLUMN verified_address"));
+    }
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.set_aside_as(), dir / "trust.db.damaged");
+    EXPECT_FALSE(store.exists(DeviceKey, "aa:bb"));
 }
 
 TEST_F(TrustStore, ChangesOnlyRecordsThatExist) {
@@ -71,6 +133,38 @@ TEST_F(TrustStore, AFinishedLookupHoldsNoTransaction) {
 
     EXPECT_FALSE(checkpoint_blocked);
     EXPECT_EQ(store.find_device("aa").value().trust_state, Blocked);
+}
+
+TEST_F(TrustStore, KeepsOnlyTheMostRecentStrangersButEveryDecisionAndConversation) {
+    constexpr std::size_t kKept = 300;
+    for (std::int64_t seen = 0; seen < 890; ++seen) {
+        store.upsert({.identity_kind = DeviceKey,
+                      .identity_key = "fresh " + std::to_string(seen),
+                      .permissions = PermissionMask::Default,
+                      .last_seen_ms = 1000 + seen});
+    }
+    const std::vector<PeerTrustRecord> kept{
+        {.identity_kind = DeviceKey, .identity_key = "friend", .trust_state = Trusted},
+        {.identity_kind = DeviceKey, .identity_key = "foe", .trust_state = Blocked},
+        {.identity_kind = LegacyKey, .identity_key = "0b:ad", .trust_state = Revoked},
+        {.identity_kind = DeviceKey, .identity_key = "named", .local_alias = "Bob"},
+        {.identity_kind = DeviceKey, .identity_key = "talked to"},
+    };
+    for (const PeerTrustRecord& record : kept) {
+        store.upsert(record);
+    }
+    const std::size_t removed = store.prune_undecided(
+        kKept, [](const PeerTrustRecord& record) { return record.identity_key == "talked to"; });
+
+    EXPECT_EQ(removed, 890 - kKept);
+    const std::vector<PeerTrustRecord> left = store.load_all();
+    EXPECT_EQ(left.size(), kKept + kept.size());
+    for (const PeerTrustRecord& record : kept) {
+        EXPECT_TRUE(store.exists(record.identity_kind, record.identity_key)) << record.identity_key;
+    }
+    EXPECT_TRUE(store.exists(DeviceKey, "fresh 889"));
+    EXPECT_TRUE(store.exists(DeviceKey, "fresh " + std::to_string(890 - kKept)));
+    EXPECT_FALSE(store.exists(DeviceKey, "fresh " + std::to_string(890 - kKept - 1)));
 }
 
 TEST_F(TrustStore, OnlyTrustGrantsPermissions) {

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <csignal>
+#include <set>
 
 #include "base/files.hpp"
+#include "parley/storage/chat_store.hpp"
 #include "parley/storage/downloads.hpp"
 #include "parley/storage/preview_generator.hpp"
 #include "parley/support/pictures.hpp"
@@ -135,6 +138,45 @@ TEST(DownloadName, NeverLeadsOutOfTheFolder) {
     }
 }
 
+TEST(DownloadName, ShowsEveryCharacterThatItHolds) {
+    const struct {
+        std::string announced;
+        std::string saved;
+    } names[] = {
+        {"a\nb.txt", "a_b.txt"},
+        {"\x1b[31mred\x1b[0m.txt", "_[31mred_[0m.txt"},
+        {"tab\there", "tab_here"},
+        {"del\x7f", "del_"},
+        {"c1\u0085\u009b", "c1__"},
+        {"\u202etxt.exe", "_txt.exe"},
+        {"a\u200bb\u2066c\ufeff", "a_b_c_"},
+        {"caf\u00e9 \u65e5\u672c.txt", "caf\u00e9 \u65e5\u672c.txt"},
+    };
+    for (const auto& [announced, saved] : names) {
+        EXPECT_EQ(download_name(announced), saved) << announced;
+    }
+}
+
+TEST_F(Attachments, ALongNameIsShortenedSoThatItsSuffixFits) {
+    const BlobInfo blob = import("source", "new");
+    const fs::path folder = dir / "downloads";
+    const std::string extension = ".txt";
+    for (const std::string& name :
+         {std::string(250, 'a') + extension, std::string(300, 'b') + extension,
+          std::string(120, 'c') + "\u00e9" + std::string(150, 'c')}) {
+        std::set<fs::path> saved;
+        for (int copy = 0; copy < 3; ++copy) {
+            const std::optional<fs::path> target = save_download(blob, name, folder);
+            ASSERT_TRUE(target) << name.size() << " bytes, copy " << copy;
+            EXPECT_LE(target->filename().string().size(), std::size_t{NAME_MAX});
+            EXPECT_EQ(target->extension() == extension, name.ends_with(extension));
+            EXPECT_EQ(read_file(*target), "new");
+            saved.insert(*target);
+        }
+        EXPECT_EQ(saved.size(), 3);
+    }
+}
+
 TEST_F(Attachments, ADownloadOverwritesNothingAndFollowsNoLink) {
     const BlobInfo blob = import("source", "new");
     const std::string id = to_string(blob.id);
@@ -163,6 +205,72 @@ TEST_F(Attachments, ADownloadThatFailsLeavesNoFile) {
 
     EXPECT_FALSE(target);
     EXPECT_TRUE(fs::is_empty(dir / "downloads"));
+}
+
+TEST(ForgettingBlobs, LeavesWhatAMessageNamesOrThisDeviceMadeOrIsStillArriving) {
+    const test::TempDir dir;
+    ChatStore chat;
+    ASSERT_TRUE(chat.open(dir / "chat.db") && chat.init_schema());
+    BlobStore store;
+    ASSERT_TRUE(store.init(chat.database(), dir / "blobs"));
+    PreviewGenerator previews{store};
+    previews.init(dir / "tmp");
+
+    const auto receive = [&](BlobId id, const std::string& content, bool whole) {
+        EXPECT_TRUE(store.reserve_incoming(id, content.size(), "image/png", "a.png"));
+        EXPECT_TRUE(store.write_chunk(id, 0, content));
+        EXPECT_TRUE(whole ? store.finalize(id) : store.fail(id));
+        return id;
+    };
+    const std::string picture = two_tone_png(40, 30);
+    // Ids with the highest bit set are stored as negative numbers.
+    const BlobId named{0x8000'0000'0000'0001};
+    const BlobId named_failed{3};
+    const BlobId named_thumb{0xffff'ffff'ffff'fff0};
+    const BlobId unnamed{0x8000'0000'0000'0002};
+    const BlobId unnamed_failed{5};
+    const BlobId arriving{6};
+    receive(named, picture, true);
+    receive(named_failed, "x", false);
+    receive(named_thumb, picture, true);
+    receive(unnamed, picture, true);
+    receive(unnamed_failed, "x", false);
+    ASSERT_TRUE(store.reserve_incoming(arriving, 10, "", "b"));
+    const BlobId sent =
+        store.import_local_file(test::write_file(dir / "sent.txt", "sent")).value().id;
+    const BlobInfo unnamed_preview = *previews.generate_preview(unnamed);
+    const BlobInfo named_preview = *previews.generate_preview(named);
+
+    ASSERT_TRUE(chat.upsert_conversation({.id = ConversationId{1}, .title = "Bob"}));
+    ASSERT_TRUE(chat.save_message(
+        {.id = MessageId{1},
+         .conversation = ConversationId{1},
+         .parts = {TextPart{"look"}, ImagePart{{.blob_id = named, .thumb_id = named_thumb}},
+                   FilePart{{.blob_id = named_failed}}}}));
+    ASSERT_TRUE(chat.save_message({.id = MessageId{2},
+                                   .conversation = ConversationId{1},
+                                   .parts = {TextPart{"\"blob_id\":5 was named here"}}}));
+
+    ASSERT_TRUE(store.forget_unnamed());
+    for (const BlobId kept : {named, named_failed, named_thumb, arriving, sent, named_preview.id}) {
+        EXPECT_TRUE(store.has_blob(kept)) << to_string(kept);
+    }
+    EXPECT_TRUE(store.has_preview(named));
+    EXPECT_TRUE(fs::exists(store.blob_path(named)));
+    for (const BlobId gone : {unnamed, unnamed_failed, unnamed_preview.id}) {
+        EXPECT_FALSE(store.has_blob(gone)) << to_string(gone);
+        EXPECT_FALSE(fs::exists(store.blob_path(gone))) << to_string(gone);
+    }
+    EXPECT_FALSE(store.has_preview(unnamed));
+}
+
+TEST_F(Attachments, NothingIsForgottenWithoutTheMessagesToAsk) {
+    const BlobId blob{7};
+    ASSERT_TRUE(store.reserve_incoming(blob, 1, "", "a"));
+    ASSERT_TRUE(store.fail(blob));
+    EXPECT_FALSE(store.forget_unnamed());
+    EXPECT_TRUE(store.has_blob(blob));
+    EXPECT_FALSE(BlobStore().forget_unnamed());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "parley/storage/chat_store.hpp"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
+#include "base/files.hpp"
 #include "support/environment.hpp"
 
 namespace tindral::plugin::parley {
@@ -38,7 +41,8 @@ TEST_F(History, AnUpsertNeverTakesBackWhatIsStored) {
     store.upsert_conversation({kBob, 1, NodeId{2}, "Bob", 10, 20, 30, 4, {"other", 0}, ""});
 
     const Conversation expected{kBob, 1, NodeId{2}, "Bob", 0, 20, 50, 4, {"draft", 2}, "preview"};
-    EXPECT_THAT(store.load_conversations(), ElementsAre(expected, Field(&Conversation::id, kAnn)));
+    EXPECT_THAT(store.load_conversations().value(),
+                ElementsAre(expected, Field(&Conversation::id, kAnn)));
     EXPECT_EQ(store.load_draft(kBob), expected.draft);
 }
 
@@ -47,16 +51,16 @@ TEST_F(History, LoadsTheMessagesStoredLastInTheOrderOfStoringWhateverTheirTimes)
         ASSERT_TRUE(store.save_message(message_at(time)));
     }
     store.save_message(message_at(6, kBob));
-    EXPECT_THAT(store.load_messages(kAnn, 2), ElementsAre(message_at(2), message_at(4)));
-    EXPECT_THAT(store.load_messages(kAnn, 2, 4), ElementsAre(message_at(1), message_at(2)));
-    EXPECT_THAT(store.load_conversations(),
+    EXPECT_THAT(store.load_messages(kAnn, 2).value(), ElementsAre(message_at(2), message_at(4)));
+    EXPECT_THAT(store.load_messages(kAnn, 2, 4).value(), ElementsAre(message_at(1), message_at(2)));
+    EXPECT_THAT(store.load_conversations().value(),
                 ElementsAre(Field(&Conversation::id, kBob), Field(&Conversation::id, kAnn)));
 
     EXPECT_TRUE(store.save_message(message_at(5, kBob)));
     EXPECT_FALSE(store.save_message(message_at(7, ConversationId{9})));
     EXPECT_TRUE(store.delete_conversation(kAnn));
     EXPECT_FALSE(store.has_message(message_at(5).id, kAnn));
-    EXPECT_THAT(store.load_messages(kBob, 9), ElementsAre(message_at(6, kBob)));
+    EXPECT_THAT(store.load_messages(kBob, 9).value(), ElementsAre(message_at(6, kBob)));
 }
 
 TEST(HistoryFile, OfAnEarlierVersionKeepsItsMessagesInTheOrderThatItShowed) {
@@ -89,18 +93,19 @@ TEST(HistoryFile, OfAnEarlierVersionKeepsItsMessagesInTheOrderThatItShowed) {
     ChatStore store;
     for (int opened = 0; opened < 2; ++opened) {
         ASSERT_TRUE(store.open(dir / "chat.db") && store.init_schema());
-        EXPECT_THAT(store.load_messages(kBob, 9), ElementsAre(Field(&Message::timestamp_ms, 10),
-                                                              Field(&Message::timestamp_ms, 20),
-                                                              Field(&Message::timestamp_ms, 30)));
-        EXPECT_EQ(message_text(store.load_messages(kBob, 1).at(0)), "c");
+        EXPECT_THAT(
+            store.load_messages(kBob, 9).value(),
+            ElementsAre(Field(&Message::timestamp_ms, 10), Field(&Message::timestamp_ms, 20),
+                        Field(&Message::timestamp_ms, 30)));
+        EXPECT_EQ(message_text(store.load_messages(kBob, 1).value().at(0)), "c");
         EXPECT_EQ(store.load_draft(kBob), (Draft{"draft", 5}));
         store.save_message(message_at(opened + 1));
         store.close();
     }
     ASSERT_TRUE(store.open(dir / "chat.db") && store.init_schema());
-    EXPECT_THAT(store.load_messages(kAnn, 9),
+    EXPECT_THAT(store.load_messages(kAnn, 9).value(),
                 ElementsAre(Field(&Message::timestamp_ms, 20), message_at(1), message_at(2)));
-    EXPECT_THAT(store.load_conversations(),
+    EXPECT_THAT(store.load_conversations().value(),
                 ElementsAre(Field(&Conversation::id, kAnn), Field(&Conversation::id, kBob)));
 }
 
@@ -115,7 +120,7 @@ TEST_F(History, DeliveryOnlyMovesForward) {
             store.save_message(message);
             const bool moves = allowed.contains({from, to});
             EXPECT_EQ(store.mark_message_delivery(message.id, to), moves);
-            EXPECT_EQ(store.load_messages(kAnn, 1).at(0).delivery, moves ? to : from);
+            EXPECT_EQ(store.load_messages(kAnn, 1).value().at(0).delivery, moves ? to : from);
         }
     }
 }
@@ -125,10 +130,10 @@ TEST_F(History, ADamagedRowIsStillReturned) {
     store.database().exec("UPDATE messages SET kind = 5, delivery_state = 9, payload_json = '{'");
     Message expected = message_at(1);
     expected.parts.clear();
-    EXPECT_THAT(store.load_messages(kAnn, 9), ElementsAre(expected));
+    EXPECT_THAT(store.load_messages(kAnn, 9).value(), ElementsAre(expected));
 
     store.close();
-    EXPECT_THAT(store.load_messages(kAnn, 9), IsEmpty());
+    EXPECT_EQ(store.load_messages(kAnn, 9), std::nullopt);
     EXPECT_FALSE(store.save_message(message_at(2)));
 }
 
@@ -167,7 +172,97 @@ TEST(HistoryFile, IsForItsOwnersEyesAloneEvenIfAnEarlierRunLeftItOpen) {
     ChatStore later;
     ASSERT_TRUE(later.open(path));
     EXPECT_EQ(modes(), owner_only);
-    EXPECT_EQ(later.load_conversations().size(), 1);
+    EXPECT_EQ(later.load_conversations().value().size(), 1);
+}
+
+/// Runs statements on a file as another program would, with none of the store's checks.
+void run_sql(const fs::path& path, const char* statements) {
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &connection), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(connection, statements, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(connection);
+}
+
+/// A history of 60 long messages, closed, so that all of it is in the file itself.
+void write_long_history(const fs::path& path) {
+    ChatStore store;
+    ASSERT_TRUE(store.open(path) && store.init_schema());
+    store.upsert_conversation({.id = kAnn});
+    for (std::uint64_t time = 1; time <= 60; ++time) {
+        Message message = message_at(time);
+        message.parts = {TextPart{std::string(2000, 'a')}};
+        ASSERT_TRUE(store.save_message(message));
+    }
+}
+
+/// Overwrites a page in the middle of the file.
+void damage(const fs::path& path) {
+    const UniqueFd file = open_file(path, O_WRONLY);
+    ASSERT_EQ(::pwrite(file.get(), std::string(4096, '\xFF').data(), 4096, 10 * 4096), 4096);
+}
+
+TEST(HistoryFile, ThatIsDamagedOrAnotherProgramsIsSetAsideUntouchedAndANewOneMade) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+        {"tables of another program",
+         [](const fs::path& path) {
+             run_sql(path,
+                     "PRAGMA user_version = 3; CREATE TABLE notes (body TEXT);"
+                     "INSERT INTO notes VALUES ('mine');");
+         }},
+        {"a table of the same name",
+         [](const fs::path& path) {
+             run_sql(path, "CREATE TABLE messages (id INTEGER PRIMARY KEY, body TEXT);");
+         }},
+        {"a later version without its column",
+         [](const fs::path& path) {
+             run_sql(path,
+                     "PRAGMA user_version = 1; CREATE TABLE messages (id, conversation_id, "
+                     "sender_node_id, sender_name, created_at_ms, kind, delivery_state, "
+                     "payload_json);");
+         }},
+        {"no database at all",
+         [](const fs::path& path) { test::write_file(path, std::string(8192, 'x')); }},
+        {"a damaged page",
+         [](const fs::path& path) {
+             write_long_history(path);
+             damage(path);
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const test::TempDir dir;
+        const fs::path path = dir / "chat.db";
+        make(path);
+        const std::optional<std::string> before = read_file(path);
+
+        ChatStore store;
+        ASSERT_TRUE(store.open(path) && store.init_schema());
+        EXPECT_EQ(store.database().set_aside_as(), dir / "chat.db.damaged");
+        EXPECT_EQ(read_file(dir / "chat.db.damaged"), before);
+        ASSERT_TRUE(store.upsert_conversation({.id = kAnn}) && store.save_message(message_at(1)));
+        EXPECT_THAT(store.load_messages(kAnn, 9).value(), ElementsAre(message_at(1)));
+    }
+}
+
+TEST(HistoryFile, OfOursIsKeptAsItIs) {
+    const test::TempDir dir;
+    write_long_history(dir / "chat.db");
+    ChatStore store;
+    ASSERT_TRUE(store.open(dir / "chat.db") && store.init_schema());
+    EXPECT_EQ(store.database().set_aside_as(), fs::path());
+    EXPECT_EQ(store.load_messages(kAnn, 100).value().size(), 60);
+}
+
+TEST(HistoryFile, ThatCannotBeReadToTheEndGivesNoHistoryRatherThanAShortOne) {
+    const test::TempDir dir;
+    const fs::path path = dir / "chat.db";
+    write_long_history(path);
+    ChatStore store;
+    ASSERT_TRUE(store.open(path) && store.init_schema());
+    store.database().exec("PRAGMA cache_size = 0");  // so that every page is read from the file
+    damage(path);
+    EXPECT_EQ(store.load_messages(kAnn, 100), std::nullopt);
+    EXPECT_THAT(store.database().problem(), testing::HasSubstr("malformed"));
 }
 
 TEST(HistoryPath, IsPerDeviceUnlessShared) {

@@ -33,6 +33,14 @@ void Device::start() {
     transport->start(
         {.username = name, .node_id = id(), .fingerprint = identity.short_fingerprint()},
         {.on_message = reporting(std::bind_front(&Device::on_message, this)),
+         .on_post =
+             [this](const Message& message) {
+                 if (keeps_posts) {
+                     received.push_back(message_text(message));
+                     emit(on_report);
+                 }
+                 return keeps_posts;
+             },
          .on_ephemeral = reporting(std::bind_front(&Device::on_ephemeral, this)),
          .on_peers = reporting([this](const std::vector<PeerSummary>& list) { peers = list; }),
          .on_log = reporting([this](const std::string& line) { log.push_back(line); })});

@@ -53,6 +53,8 @@ struct Device : TestIdentity {
     std::vector<std::string> log;
     std::vector<PeerSummary> peers;
     std::vector<std::string> received;  ///< the texts of the peers' messages
+    /// While false, the peers' posts are turned away as if they could not be stored.
+    bool keeps_posts = true;
     std::map<MessageId, DeliveryState> delivery;
     std::vector<std::string> typing;                      ///< a name for a start, "" for a stop
     std::map<BlobId, std::vector<std::string>> outcomes;  ///< "complete", or why it failed

@@ -10,12 +10,12 @@ namespace tindral::plugin::parley {
 
 using Status = net::Transferred::Status;
 
-RawPeer::RawPeer(Lan& lan, const Device& target, const TestIdentity& identity,
+RawPeer::RawPeer(Lan& lan, std::uint16_t port, NodeId target, const TestIdentity& identity,
                  const std::string& from)
     : self{&identity.identity, identity.client, "raw"},
       lan_(lan),
-      target_(target.id()),
-      socket_(connect_from(from, target.port)) {
+      target_(target),
+      socket_(connect_from(from, port)) {
     lan.tick();
 }
 

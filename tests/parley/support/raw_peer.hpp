@@ -12,7 +12,11 @@ class RawPeer {
 public:
     /// Dials the device, from an address of this machine. The identity is borrowed.
     RawPeer(Lan& lan, const Device& target, const TestIdentity& identity,
-            const std::string& from = "127.0.0.1");
+            const std::string& from = "127.0.0.1")
+        : RawPeer(lan, target.port, target.id(), identity, from) {}
+    /// Dials the node that listens on `port`.
+    RawPeer(Lan& lan, std::uint16_t port, NodeId target, const TestIdentity& identity,
+            const std::string& from);
     /// Waits for a device to dial the listener.
     RawPeer(Lan& lan, const UniqueFd& listener, const TestIdentity& identity);
 

@@ -54,9 +54,10 @@ UniqueFd connect_from(const std::string& from, std::uint16_t port) {
     return socket;
 }
 
-Strangers::Strangers(Lan& lan) : lan_(lan) {
+Strangers::Strangers(Lan& lan, Seconds interval)
+    : lan_(lan), interval_(interval), since_announced_(interval) {
     lan_.on_tick = [this](Seconds dt) {
-        if ((since_announced_ += dt) >= kBeaconTime) {
+        if ((since_announced_ += dt) >= interval_) {
             since_announced_ = {};
             announce();
         }
@@ -95,6 +96,38 @@ void Strangers::add(const Beacon& beacon, const std::string& address) {
 void Strangers::announce() const {
     for (const Announcement& announcement : announcements_) {
         broadcast_datagram_from(announcement.address, announcement.beacon);
+    }
+}
+
+Churn::Churn(Lan& lan, const Device& target, int addresses, int per_address)
+    : lan_(lan), target_(target) {
+    for (int index = 0; index < addresses * per_address; ++index) {
+        connections_.push_back({stranger_address(index % addresses), UniqueFd()});
+    }
+    lan_.on_tick = [this](Seconds) { replace_closed(); };
+}
+
+Churn::~Churn() {
+    lan_.on_tick = nullptr;
+}
+
+void Churn::replace_closed() {
+    for (Connection& connection : connections_) {
+        const int socket = connection.socket.get();
+        char byte = 0;
+        const bool open = connection.socket && (::recv(socket, &byte, 1, MSG_DONTWAIT) < 0 &&
+                                                (errno == EAGAIN || errno == ENOTCONN));
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        const bool taken =
+            open && ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
+        if (!open || (!taken && connection.waited)) {
+            connection.socket = connect_from(connection.from, target_.port);
+            connection.waited = false;
+            ++opened_;
+        } else {
+            connection.waited = !taken;
+        }
     }
 }
 

@@ -22,8 +22,8 @@ UniqueFd connect_from(const std::string& from, std::uint16_t port);
 /// Announces invented devices again and again, as long as the LAN runs.
 class Strangers {
 public:
-    /// Starts announcing on the LAN's ticks.
-    explicit Strangers(Lan& lan);
+    /// Starts announcing on the LAN's ticks, every `interval` of frame time.
+    explicit Strangers(Lan& lan, Seconds interval = kBeaconTime);
     Strangers(const Strangers&) = delete;
     Strangers& operator=(const Strangers&) = delete;
     ~Strangers();
@@ -47,7 +47,36 @@ private:
     Lan& lan_;
     std::vector<UniqueFd> listeners_;
     std::vector<Announcement> announcements_;
-    Seconds since_announced_ = kBeaconTime;  /// the first tick announces
+    Seconds interval_;
+    Seconds since_announced_;  ///< from `interval_`, so that the first tick announces
+};
+
+/// Connections from many addresses that never say a word, each replaced as soon as it is closed,
+/// as long as the LAN runs. One that the system has not completed by the next tick, since the
+/// device's listener had no room, is given up and dialled again: the listener is never left
+/// without connections that wait for it.
+class Churn {
+public:
+    Churn(Lan& lan, const Device& target, int addresses, int per_address);
+    Churn(const Churn&) = delete;
+    Churn& operator=(const Churn&) = delete;
+    ~Churn();
+
+    long opened() const { return opened_; }
+
+private:
+    void replace_closed();
+
+    Lan& lan_;
+    const Device& target_;
+    struct Connection {
+        std::string from;
+        UniqueFd socket;
+        bool waited = false;  ///< was not taken by the last tick
+    };
+
+    std::vector<Connection> connections_;
+    long opened_ = 0;
 };
 
 }  // namespace tindral::plugin::parley

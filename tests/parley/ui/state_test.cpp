@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "parley/storage/downloads.hpp"
 #include "parley/ui/chat_state.hpp"
 #include "parley/ui/composer.hpp"
 #include "parley/ui/panel_texts.hpp"
@@ -29,6 +30,19 @@ TEST(Rows, ShowTheFirstTextAndTheFirstAttachment) {
     message = {.sender = kAnn, .sender_name = "Ann", .parts = {image, NoticePart{"look"}}};
     EXPECT_EQ(meta_line(to_chat_message(message, kSelf)), "Ann");
     EXPECT_EQ(to_chat_message(message, kSelf).text, "look");
+}
+
+TEST(Rows, AFileIsShownUnderTheNameThatItIsSavedAs) {
+    for (const auto& [announced, saved] : {std::pair{"\u202etxt.exe", "_txt.exe"},
+                                           {"a\nb.txt", "a_b.txt"},
+                                           {"../../.bashrc", ".bashrc"},
+                                           {"..", ""}}) {
+        const Message message{.sender = kAnn, .parts = {FilePart{{}, announced}}};
+        const ChatMessage row = to_chat_message(message, kSelf);
+        EXPECT_EQ(row.attachment.name, saved) << announced;
+        EXPECT_EQ(row.text, saved) << announced;
+        EXPECT_EQ(download_name(announced).value_or(""), saved) << announced;
+    }
 }
 
 TEST(Rows, SizesAreRoundedAndSurfacesHeldInBounds) {
