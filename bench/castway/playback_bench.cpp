@@ -1,10 +1,14 @@
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "bench/support/report.hpp"
 #include "castway/playback/media_player.hpp"
+#include "sdk/text.hpp"
 #include "support/clips.hpp"
 #include "support/programs.hpp"
 #include "support/test_host.hpp"
@@ -14,70 +18,159 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
+using plugin::PictureFormat;
 
-constexpr int kFrames = 20 * 30;
+struct Movie {
+    const char* name;
+    int width;
+    int height;
+    int rate;
+    int seconds;
 
-rusage usage(int who) {
+    int frames() const { return rate * seconds; }
+};
+
+constexpr Movie kFullHd{"20 s of 1080p30", 1920, 1080, 30, 20};
+constexpr Movie kUltraHd{"5 s of 2160p60", 3840, 2160, 60, 5};
+constexpr int kMemoryPlays = 10;
+
+double cpu_seconds(int who) {
     rusage used{};
     ::getrusage(who, &used);
-    return used;
+    return static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+           static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
 }
 
-template <class Work>
-double cpu_seconds(int who, Work work) {
-    const auto total = [who] {
-        const rusage used = usage(who);
-        return static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
-               static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+double resident_mib() {
+    double pages = 0;
+    std::ifstream("/proc/self/statm") >> pages >> pages;
+    return pages * static_cast<double>(::getpagesize()) / (1 << 20);
+}
+
+/// The clips are made once for all the benchmarks.
+const test::TempDir& clips() {
+    static const test::TempDir dir;
+    return dir;
+}
+
+std::string clip_of(const Movie& movie) {
+    const auto path = clips() / sdk::format("%dp%d.mp4", movie.height, movie.rate);
+    if (!std::filesystem::exists(path)) {
+        test::run_ffmpeg(
+            path, sdk::format("-f lavfi -i testsrc2=s=%dx%d:r=%d:d=%d -f lavfi -i "
+                              "sine=d=%d -ac 2 -c:v libx264 -preset veryfast "
+                              "-pix_fmt yuv420p",
+                              movie.width, movie.height, movie.rate, movie.seconds, movie.seconds));
+    }
+    return path;
+}
+
+double ffmpeg_cpu(const std::string& clip) {
+    const double before = cpu_seconds(RUSAGE_CHILDREN);
+    test::run_tool(clips().path(),
+                   "ffmpeg -i \"" + clip + "\" -sws_flags bilinear -pix_fmt rgba -f null -");
+    return cpu_seconds(RUSAGE_CHILDREN) - before;
+}
+
+struct Play {
+    double cpu = 0;
+    double presented = 0;  ///< of the clip's frames, in %
+    double peak_mib = 0;   ///< resident, looked at once a host frame
+};
+
+/// As a host would, at 60 frames a second.
+Play play_in_real_time(const Movie& movie, PictureFormat pictures) {
+    const std::string clip = clip_of(movie);
+    test::TestHost host;
+    Play play;
+    const double before = cpu_seconds(RUSAGE_SELF);
+    {
+        plugin::MediaPlayer player(host.client("castway"), pictures);
+        player.open(clip);
+        player.play();
+        const auto start = Clock::now();
+        for (int frame = 1; player.state() == plugin::PlayerState::Playing; ++frame) {
+            std::this_thread::sleep_until(start + Seconds(frame * test::TestHost::kFrameTime));
+            host.play(test::TestHost::kFrameTime);
+            player.update(test::TestHost::kFrameTime);
+            play.peak_mib = std::max(play.peak_mib, resident_mib());
+        }
+        play.presented = 100.0 * static_cast<double>(player.frame_serial()) / movie.frames();
+    }
+    play.cpu = cpu_seconds(RUSAGE_SELF) - before;
+    return play;
+}
+
+void report_play(const Movie& movie, const char* path, const Play& play, double baseline,
+                 bool judged) {
+    const auto name = [&](const char* what) {
+        return sdk::format("castway: %s, %s, %s", what, movie.name, path);
     };
-    const double before = total();
-    work();
-    return total() - before;
+    const auto limit = [&](double value) { return judged ? std::optional(value) : std::nullopt; };
+    report({.name = name("CPU against ffmpeg"),
+            .value = play.cpu,
+            .unit = "s",
+            .baseline = baseline,
+            .at_most = limit(0.85)});
+    report({.name = name("frames presented"),
+            .value = play.presented,
+            .unit = "%",
+            .at_least = limit(99)});
+    report({.name = name("peak memory"),
+            .value = play.peak_mib,
+            .unit = "MiB",
+            .at_most = limit(240)});
 }
 
-/// As a host would, at 60 frames a second. Returns how many of the clip's were presented.
-std::uint64_t play_in_real_time(const std::string& clip) {
+/// The pictures as the decoder gives them, and each converted to RGBA as before, side by side.
+void playback(benchmark::State& state, const Movie& movie, bool judged) {
+    const double baseline = ffmpeg_cpu(clip_of(movie));
+    Play planes;
+    Play rgba;
+    for (auto _ : state) {
+        planes = play_in_real_time(movie, PictureFormat::AsDecoded);
+        rgba = play_in_real_time(movie, PictureFormat::Rgba);
+    }
+    report_play(movie, "planes", planes, baseline, judged);
+    report_play(movie, "RGBA", rgba, baseline, false);
+}
+
+/// Ten plays of a 4K clip, each as fast as it decodes and then closed, as the panel's stop does.
+void memory_after_plays(benchmark::State& state) {
+    const std::string clip = clip_of(kUltraHd);
     test::TestHost host;
     plugin::MediaPlayer player(host.client("castway"));
-    player.open(clip);
-    player.play();
-    const auto start = Clock::now();
-    for (int frame = 1; player.state() == plugin::PlayerState::Playing; ++frame) {
-        std::this_thread::sleep_until(start + Seconds(frame * test::TestHost::kFrameTime));
-        host.play(test::TestHost::kFrameTime);
-        player.update(test::TestHost::kFrameTime);
-    }
-    return player.frame_serial();
-}
-
-void playback(benchmark::State& state) {
-    const test::TempDir dir;
-    const std::string clip =
-        test::run_ffmpeg(dir / "clip.mp4",
-                         "-f lavfi -i testsrc2=s=1920x1080:r=30:d=20 -f lavfi -i sine=d=20 -ac 2 "
-                         "-c:v libx264 -preset veryfast -pix_fmt yuv420p");
-    const double baseline = cpu_seconds(RUSAGE_CHILDREN, [&] {
-        test::run_tool(dir.path(),
-                       "ffmpeg -i clip.mp4 -sws_flags bilinear -pix_fmt rgba -f null -");
-    });
-
-    std::uint64_t presented = 0;
-    double cpu = 0;
+    const double idle = resident_mib();
+    double after_first = 0;
+    double after_last = 0;
     for (auto _ : state) {
-        cpu = cpu_seconds(RUSAGE_SELF, [&] { presented = play_in_real_time(clip); });
+        for (int play = 0; play < kMemoryPlays; ++play) {
+            player.open(clip);
+            player.play();
+            while (player.state() == plugin::PlayerState::Playing) {
+                host.play(test::TestHost::kFrameTime);
+                player.update(test::TestHost::kFrameTime);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            player.close();
+            (play == 0 ? after_first : after_last) = resident_mib();
+        }
     }
-    report({"castway: CPU for 20 s of 1080p30, against ffmpeg", cpu, "s", baseline, 1.5});
-    report({.name = "castway: frames presented",
-            .value = 100.0 * static_cast<double>(presented) / kFrames,
-            .unit = "%",
-            .at_least = 99});
-    report({.name = "castway: peak memory while playing",
-            .value = static_cast<double>(usage(RUSAGE_SELF).ru_maxrss) / 1024,
+    report({.name = "castway: memory after ten 4K plays, against the first",
+            .value = after_last,
             .unit = "MiB",
-            .at_most = 300});
+            .baseline = after_first,
+            .at_most = 1.2});
+    report({.name = "castway: memory after ten 4K plays, above idle",
+            .value = after_last - idle,
+            .unit = "MiB",
+            .at_most = 150});
 }
 
-BENCHMARK(playback)->Iterations(1);
+// The memory first, while the process has played nothing else.
+BENCHMARK(memory_after_plays)->Iterations(1);
+BENCHMARK_CAPTURE(playback, full_hd, kFullHd, true)->Iterations(1);
+BENCHMARK_CAPTURE(playback, ultra_hd, kUltraHd, false)->Iterations(1);
 
 }  // namespace
 }  // namespace tindral::bench

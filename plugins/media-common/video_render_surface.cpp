@@ -2,7 +2,6 @@
 
 #include "debug/gl_object_registry.hpp"
 #include "debug/logger.hpp"
-#include "render/texture.hpp"
 
 namespace tindral::media {
 namespace {
@@ -54,7 +53,7 @@ bool VideoRenderSurface::init() {
     }
     TINDRAL_LOG(Debug, Media, "VideoRenderSurface::init() called (this=%p)",
                 static_cast<void*>(this));
-    auto quad = render::TexturedQuad::create();
+    auto quad = render::PictureQuad::create();
     if (!quad) {
         TINDRAL_LOG(Error, Gl, "%s", quad.error().message.c_str());
         return false;
@@ -71,34 +70,41 @@ bool VideoRenderSurface::init() {
 
 void VideoRenderSurface::upload_frame(const std::uint8_t* rgba, int width, int height,
                                       std::uint64_t serial) {
-    const Size size{width, height};
-    const bool fits = texture_ && size == texture_size_;
+    upload_picture({.layout = render::PlaneLayout::Rgba,
+                    .size = {width, height},
+                    .planes = {render::Plane{rgba, width * 4}}},
+                   serial);
+}
+
+void VideoRenderSurface::upload_picture(const render::Picture& picture, std::uint64_t serial) {
+    const bool fits = textures_.fit(picture);
     const bool held_already = fits && serial != 0 && serial == last_serial_;
-    if (!initialized() || rgba == nullptr || size.empty() || held_already) {
+    if (!initialized() || picture.planes[0].data == nullptr || picture.size.empty() ||
+        held_already) {
         return;
     }
     last_serial_ = serial;
-    if (fits) {
-        glBindTexture(GL_TEXTURE_2D, texture_.get());
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    } else {
-        release_texture();
-        texture_ = render::make_rgba_texture(width, height, rgba);
-        texture_size_ = size;
-        book_creation(kTexture, texture_.get(), this, __LINE__);
+    if (!fits) {
+        release_textures();
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    textures_.upload(picture);
+    if (!fits) {
+        for (const GLuint name : textures_.names()) {
+            if (name != 0) {
+                book_creation(kTexture, name, this, __LINE__);
+            }
+        }
+    }
 }
 
 void VideoRenderSurface::draw(const DrawParams& params) {
     const Size viewport{params.viewport_width, params.viewport_height};
-    if (!texture_ || viewport.empty()) {
+    if (!initialized() || textures_.names()[0] == 0 || viewport.empty()) {
         return;
     }
     report_dead_objects();
     const Size shape = params.stretch ? viewport : Size{params.frame_width, params.frame_height};
-    quad_->draw(
-        {.texture = texture_.get(), .target = letterbox(shape, viewport), .viewport = viewport});
+    quad_->draw(textures_, letterbox(shape, viewport), viewport);
 }
 
 void VideoRenderSurface::release() {
@@ -107,7 +113,7 @@ void VideoRenderSurface::release() {
     }
     TINDRAL_LOG(Debug, Media, "VideoRenderSurface::release() called (this=%p shader=%u)",
                 static_cast<void*>(this), quad_->program());
-    release_texture();
+    release_textures();
     book_release(kVao, quad_->vao());
     book_release(kVbo, quad_->vbo());
     book_release(kProgram, quad_->program());
@@ -116,29 +122,32 @@ void VideoRenderSurface::release() {
 
 void VideoRenderSurface::invalidate() {
     if (initialized()) {
-        texture_.release();
+        textures_.abandon();
         quad_->abandon();
         quad_.reset();
     }
 }
 
-void VideoRenderSurface::release_texture() {
-    if (texture_) {
-        book_release(kTexture, texture_.get());
-        texture_.reset();
+void VideoRenderSurface::release_textures() {
+    for (const GLuint name : textures_.names()) {
+        if (name != 0) {
+            book_release(kTexture, name);
+        }
     }
+    textures_.reset();
 }
 
 void VideoRenderSurface::report_dead_objects() const {
     const bool program = glIsProgram(quad_->program()) == GL_TRUE;
     const bool vao = glIsVertexArray(quad_->vao()) == GL_TRUE;
     const bool vbo = glIsBuffer(quad_->vbo()) == GL_TRUE;
-    const bool texture = glIsTexture(texture_.get()) == GL_TRUE;
+    const GLuint first_texture = textures_.names()[0];
+    const bool texture = glIsTexture(first_texture) == GL_TRUE;
     if (!program || !vao || !vbo || !texture) {
         TINDRAL_LOG(Error, Gl,
                     "draw() INVALID OBJECTS this=%p prog=%u(%s) vao=%u(%s) vbo=%u(%s) tex=%u(%s)",
                     static_cast<const void*>(this), quad_->program(), verdict(program),
-                    quad_->vao(), verdict(vao), quad_->vbo(), verdict(vbo), texture_.get(),
+                    quad_->vao(), verdict(vao), quad_->vbo(), verdict(vbo), first_texture,
                     verdict(texture));
     }
 }

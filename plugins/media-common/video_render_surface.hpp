@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "media-common/geometry.hpp"
-#include "render/textured_quad.hpp"
+#include "render/picture_quad.hpp"
 
 namespace tindral::media {
 
@@ -33,6 +33,8 @@ public:
     /// Takes tightly packed RGBA rows, top row first. Skips a frame whose serial and size it holds
     /// already, unless the serial is 0.
     void upload_frame(const std::uint8_t* rgba, int width, int height, std::uint64_t serial);
+    /// The same for a picture in any layout; planes are converted to RGB as they are drawn.
+    void upload_picture(const render::Picture& picture, std::uint64_t serial);
 
     void draw(const DrawParams& params);
 
@@ -42,12 +44,11 @@ public:
     void invalidate();
 
 private:
-    void release_texture();
+    void release_textures();
     void report_dead_objects() const;
 
-    std::optional<render::TexturedQuad> quad_;
-    render::GlTexture texture_;
-    Size texture_size_;
+    std::optional<render::PictureQuad> quad_;
+    render::PictureTextures textures_;
     std::uint64_t last_serial_ = 0;
 };
 

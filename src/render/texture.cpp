@@ -2,15 +2,20 @@
 
 namespace tindral::render {
 
-GlTexture make_rgba_texture(int width, int height, const std::uint8_t* pixels) {
+GlTexture make_texture(GLint internal_format, int width, int height, GLenum format, GLenum type,
+                       const void* pixels) {
     GlTexture texture = GlTexture::create();
     glBindTexture(GL_TEXTURE_2D, texture.get());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal_format, width, height, 0, format, type, pixels);
     return texture;
+}
+
+GlTexture make_rgba_texture(int width, int height, const std::uint8_t* pixels) {
+    return make_texture(GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
 std::vector<std::uint8_t> read_rgba_pixels(int width, int height) {

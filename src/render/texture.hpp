@@ -7,8 +7,11 @@
 
 namespace tindral::render {
 
-/// An 8-bit RGBA texture with linear filtering and clamped edges, left bound on the active unit.
-/// Null `pixels` leave its content undefined.
+/// A texture with linear filtering and clamped edges, left bound on the active unit. Null `pixels`
+/// leave its content undefined.
+GlTexture make_texture(GLint internal_format, int width, int height, GLenum format, GLenum type,
+                       const void* pixels);
+/// The same in 8-bit RGBA.
 GlTexture make_rgba_texture(int width, int height, const std::uint8_t* pixels);
 
 /// The bound framebuffer's pixels, top row first.

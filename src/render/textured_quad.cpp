@@ -1,11 +1,8 @@
 #include "render/textured_quad.hpp"
 
-#include <array>
-#include <cstddef>
 #include <glm/mat4x4.hpp>
 
-#include "debug/logger.hpp"
-#include "sdk/text.hpp"
+#include "render/gl_errors.hpp"
 
 namespace tindral::render {
 namespace {
@@ -17,37 +14,8 @@ constexpr const char* kFragmentShader =
 #include "shaders/quad.frag.glsl.inc"
     ;
 
-struct Vertex {
-    float x, y, u, v;
-};
-
-using Strip = std::array<Vertex, 4>;
-
-Strip corners(const Rect& target, const Rect& source) {
-    const auto corner = [&](float right, float down) {
-        return Vertex{target.x + right * target.width, target.y + down * target.height,
-                      source.x + right * source.width, source.y + down * source.height};
-    };
-    return {corner(0, 0), corner(1, 0), corner(0, 1), corner(1, 1)};
-}
-
 glm::vec4 to_colour(std::uint32_t rgba) {
     return glm::vec4(rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255) / 255.0F;
-}
-
-/// Others' errors must not be taken for ours. The bound is for a driver that reports a lost context
-/// without end.
-void discard_gl_errors() {
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
-void check_gl(const char* call, const char* argument_name = nullptr, long argument = 0) {
-    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
-        const std::string arguments =
-            argument_name != nullptr ? sdk::format("(%s%ld)", argument_name, argument) : "";
-        TINDRAL_LOG(Error, Gl, "ERR after %s%s: 0x%04X", call, arguments.c_str(), error);
-    }
 }
 
 }  // namespace
@@ -60,18 +28,7 @@ Expected<TexturedQuad, RenderError> TexturedQuad::create() {
     return TexturedQuad(*std::move(program));
 }
 
-TexturedQuad::TexturedQuad(ShaderProgram program) : program_(std::move(program)) {
-    glBindVertexArray(vao());
-    glBindBuffer(GL_ARRAY_BUFFER, vbo());
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(1);
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): OpenGL takes the offset as a pointer
-    const auto* uv_offset = reinterpret_cast<const void*>(offsetof(Vertex, u));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), uv_offset);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
+TexturedQuad::TexturedQuad(ShaderProgram program) : program_(std::move(program)) {}
 
 void TexturedQuad::draw(const Draw& what) {
     discard_gl_errors();
@@ -79,18 +36,8 @@ void TexturedQuad::draw(const Draw& what) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, what.texture);
     check_gl("glBindTexture", "", what.texture);
-    glBindVertexArray(vao());
-    check_gl("glBindVertexArray", "", vao());
-
-    const Strip strip = corners(what.target, what.source);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo());
-    glBufferData(GL_ARRAY_BUFFER, sizeof(strip), strip.data(), GL_STREAM_DRAW);
-    check_gl("glBufferData", "vbo=", vbo());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, strip.size());
-    check_gl("glDrawArrays");
-
+    vertices_.draw(QuadVertices::corners(what.target, what.source));
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBindVertexArray(0);
     glUseProgram(0);
 }
 
@@ -107,8 +54,7 @@ void TexturedQuad::use_program(const Draw& what) {
 
 void TexturedQuad::abandon() {
     program_.abandon();
-    vao_.release();
-    vbo_.release();
+    vertices_.abandon();
 }
 
 }  // namespace tindral::render

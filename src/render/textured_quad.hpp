@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "render/geometry.hpp"
+#include "render/quad_vertices.hpp"
 #include "render/shader.hpp"
 
 namespace tindral::render {
@@ -28,8 +29,8 @@ public:
     void abandon();
 
     GLuint program() const { return program_.id(); }
-    GLuint vao() const { return vao_.get(); }
-    GLuint vbo() const { return vbo_.get(); }
+    GLuint vao() const { return vertices_.vao(); }
+    GLuint vbo() const { return vertices_.vbo(); }
 
 private:
     explicit TexturedQuad(ShaderProgram program);
@@ -37,8 +38,7 @@ private:
     void use_program(const Draw& what);
 
     ShaderProgram program_;
-    GlVertexArray vao_ = GlVertexArray::create();
-    GlBuffer vbo_ = GlBuffer::create();
+    QuadVertices vertices_;
 };
 
 }  // namespace tindral::render

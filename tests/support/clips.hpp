@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/image.hpp"
+
 namespace tindral::test {
 
 /// A picture that grows brighter with time, at 30 frames a second, and a 440 Hz tone at 48 kHz.
@@ -19,5 +21,11 @@ std::filesystem::path make_clip(const std::filesystem::path& path, const Clip& c
 
 /// The same for any `arguments` that may stand before the output file, run in its folder.
 std::filesystem::path run_ffmpeg(const std::filesystem::path& path, const std::string& arguments);
+
+/// ffmpeg's own conversion of the first picture of `clip`, of this size, to RGBA: exactly rounded,
+/// with the chroma interpolated. `scaler` adds options of its scale filter, as
+/// "in_color_matrix=bt709".
+Image ffmpeg_picture(const std::filesystem::path& clip, ImageSize size,
+                     const std::string& scaler = "");
 
 }  // namespace tindral::test

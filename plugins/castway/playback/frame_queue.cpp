@@ -23,6 +23,11 @@ MediaFrame FrameQueue::take_spare() {
     return spare;
 }
 
+void FrameQueue::recycle(MediaFrame frame) {
+    frame.release_planes();
+    spares_.push_back(std::move(frame));
+}
+
 void FrameQueue::push(MediaFrame frame) {
     const std::lock_guard lock(queue_mutex_);
     frames_.push_back(std::move(frame));
@@ -37,7 +42,7 @@ void FrameQueue::drop_late_locked(double position) {
     // Stamps need not come in order, so the late ones are looked for everywhere.
     const auto late = std::ranges::remove_if(
         frames_, [&](const MediaFrame& frame) { return frame.pts < position - kMaxLateness; });
-    std::move(late.begin(), late.end(), std::back_inserter(spares_));
+    recycle_range(late.begin(), late.end());
     frames_.erase(late.begin(), late.end());
 }
 
@@ -65,7 +70,7 @@ bool FrameQueue::present(double position, double lead, std::optional<MediaFrame>
         }
     }
     if (shown) {
-        spares_.push_back(*std::move(shown));
+        recycle(*std::move(shown));
     }
     const double shown_time = chosen->pts;
     shown = std::move(*chosen);
@@ -73,16 +78,21 @@ bool FrameQueue::present(double position, double lead, std::optional<MediaFrame>
     // Those that were due before it are passed over.
     const auto passed = std::ranges::remove_if(
         frames_, [&](const MediaFrame& frame) { return frame.pts <= shown_time; });
-    std::move(passed.begin(), passed.end(), std::back_inserter(spares_));
+    recycle_range(passed.begin(), passed.end());
     frames_.erase(passed.begin(), passed.end());
     return true;
+}
+
+void FrameQueue::recycle_range(std::deque<MediaFrame>::iterator begin,
+                               std::deque<MediaFrame>::iterator end) {
+    std::for_each(begin, end, [&](MediaFrame& frame) { recycle(std::move(frame)); });
 }
 
 bool FrameQueue::is_full(bool is_live) const {
     const std::lock_guard lock(queue_mutex_);
     const std::size_t count = frames_.size();
     return count >= kFrameLimit && (!is_live || count >= kLiveFrameLimit ||
-                                    count * frames_.back().rgba.size() >= kLiveByteLimit);
+                                    count * frames_.back().bytes() >= kLiveByteLimit);
 }
 
 bool FrameQueue::empty() const {
@@ -93,6 +103,7 @@ bool FrameQueue::empty() const {
 void FrameQueue::clear() {
     const std::lock_guard lock(queue_mutex_);
     frames_.clear();
+    spares_.clear();
 }
 
 }  // namespace tindral::plugin

@@ -27,10 +27,16 @@ public:
     /// At 8 frames. A live input may queue up to 180, as long as they stay within 128 MiB.
     bool is_full(bool is_live) const;
     bool empty() const;
+    /// Also lets go of the spare memory.
     void clear();
 
 private:
     void drop_late_locked(double position);
+    /// With the queue locked. A spare keeps its memory, but hands the decoder's picture back to the
+    /// decoder's pool at once.
+    void recycle(MediaFrame frame);
+    void recycle_range(std::deque<MediaFrame>::iterator begin,
+                       std::deque<MediaFrame>::iterator end);
 
     mutable std::mutex queue_mutex_;
     std::deque<MediaFrame> frames_;

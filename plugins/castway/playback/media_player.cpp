@@ -1,5 +1,7 @@
 #include "castway/playback/media_player.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <future>
 #include <optional>
@@ -26,12 +28,12 @@ struct MediaPlayer::Media {
     std::optional<DecodeLoop> loop;
     std::future<bool> opened;
 
-    bool open(AudioFormat format) {
+    bool open(AudioFormat format, PictureFormat pictures) {
         if (!input.open(request)) {
             return false;
         }
         if (AVStream* stream = input.stream(Track::Video)) {
-            video = VideoDecoder::open_video_stream(*stream, input.is_live());
+            video = VideoDecoder::open_video_stream(*stream, input.is_live(), pictures);
         }
         if (AVStream* stream = input.stream(Track::Audio)) {
             audio = AudioDecoder::open_audio_stream(*stream, input.is_live(), format);
@@ -78,7 +80,8 @@ struct MediaPlayer::Media {
     bool has_ended() const { return loop->has_played_out(played()) && frames.empty(); }
 };
 
-MediaPlayer::MediaPlayer(const sdk::Host& host) : host_(host) {}
+MediaPlayer::MediaPlayer(const sdk::Host& host, PictureFormat pictures)
+    : host_(host), pictures_(pictures) {}
 
 MediaPlayer::~MediaPlayer() {
     close();
@@ -88,8 +91,8 @@ void MediaPlayer::begin_open(const MediaOpenRequest& request) {
     close();
     auto media = std::make_unique<Media>();
     media->request = request;
-    media->opened =
-        std::async(std::launch::async, &Media::open, media.get(), host_audio_format(host_));
+    media->opened = std::async(std::launch::async, &Media::open, media.get(),
+                               host_audio_format(host_), pictures_);
     opening_ = std::move(media);
 }
 
@@ -116,7 +119,11 @@ void MediaPlayer::close() {
         opening_.reset();
     }
     stop();
-    media_.reset();
+    if (media_) {
+        media_.reset();
+        // The decoders' pictures are large, and the allocator would keep them for the next input.
+        malloc_trim(0);
+    }
 }
 
 void MediaPlayer::play() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "castway/playback/media_frame.hpp"
+#include "castway/playback/video_decoder.hpp"
 #include "castway/resolve/media_open_request.hpp"
 #include "sdk/host.hpp"
 
@@ -23,7 +24,7 @@ enum class PlayerState : std::uint8_t { Stopped, Playing, Paused };
 /// Every operation belongs to the frame thread. Diagnostics go to standard error.
 class MediaPlayer {
 public:
-    explicit MediaPlayer(const sdk::Host& host);
+    explicit MediaPlayer(const sdk::Host& host, PictureFormat pictures = PictureFormat::AsDecoded);
     ~MediaPlayer();
 
     /// Closes the previous input, then connects and probes on a thread of its own.
@@ -75,6 +76,7 @@ private:
     bool start();
 
     sdk::Host host_;
+    PictureFormat pictures_;
     std::unique_ptr<Media> opening_;
     std::unique_ptr<Media> media_;
     PlayerState play_state_ = PlayerState::Stopped;

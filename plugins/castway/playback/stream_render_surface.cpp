@@ -58,10 +58,10 @@ render::GlTexture upload(const std::uint8_t* rgba, int width, int height) {
 
 void StreamRenderSurface::draw_frame(const MediaFrame* frame, std::uint64_t serial,
                                      media::Size viewport) {
-    if (frame == nullptr || frame->rgba.empty() || frame->width < 1 || frame->height < 1) {
+    if (frame == nullptr || !frame->has_picture() || frame->width < 1 || frame->height < 1) {
         return;
     }
-    video_.upload_frame(frame->rgba.data(), frame->width, frame->height, serial);
+    video_.upload_picture(picture_of(*frame), serial);
     video_.draw({viewport.width, viewport.height, frame->width, frame->height});
 }
 

@@ -7,6 +7,7 @@
 
 #include "castway/playback/media_frame.hpp"
 #include "media-common/video_render_surface.hpp"
+#include "render/textured_quad.hpp"
 
 namespace tindral::plugin::castway {
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "castway/playback/picture_format.hpp"
 #include "castway/playback/player_log.hpp"
 #include "sdk/text.hpp"
 
@@ -11,8 +12,18 @@ namespace {
 /// The scaler's fast paths work in blocks of up to this many bytes, and need room for whole blocks.
 constexpr std::size_t kBlockBytes = 64;
 
-/// The scaler assumes the colours of standard-definition video unless told.
-void set_source_colours(SwsContext& scaler, AVColorSpace colours) {
+/// The scaler knows the matrices by FFmpeg's numbers, and takes unmarked pictures for standard
+/// definition unless told otherwise.
+int scaler_matrix(AVColorSpace colours, render::Size size) {
+    if (!is_unmarked(colours)) {
+        return colours;
+    }
+    return matrix_of(colours, size) == render::ColourMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+}
+
+/// The scaler takes the range from the pixel format alone unless told.
+void set_source_colours(SwsContext& scaler, AVColorSpace colours, AVColorRange range,
+                        render::Size size) {
     int* from = nullptr;
     int* to = nullptr;
     int from_range = 0;
@@ -22,7 +33,8 @@ void set_source_colours(SwsContext& scaler, AVColorSpace colours) {
     int saturation = 0;
     if (sws_getColorspaceDetails(&scaler, &from, &from_range, &to, &to_range, &brightness,
                                  &contrast, &saturation) >= 0) {
-        sws_setColorspaceDetails(&scaler, sws_getCoefficients(colours), from_range, to, to_range,
+        sws_setColorspaceDetails(&scaler, sws_getCoefficients(scaler_matrix(colours, size)),
+                                 range == AVCOL_RANGE_JPEG ? 1 : from_range, to, to_range,
                                  brightness, contrast, saturation);
     }
 }
@@ -46,15 +58,17 @@ void scale_into(std::vector<std::uint8_t>& rgba, SwsContext& scaler, const AVFra
 
 }  // namespace
 
-std::optional<VideoDecoder> VideoDecoder::open_video_stream(const AVStream& stream, bool is_live) {
+std::optional<VideoDecoder> VideoDecoder::open_video_stream(const AVStream& stream, bool is_live,
+                                                            PictureFormat pictures) {
     auto decoder = Decoder::open(stream, Track::Video, is_live);
     if (!decoder) {
         player_log(decoder.error());
         return std::nullopt;
     }
-    VideoDecoder video(*std::move(decoder));
+    VideoDecoder video(*std::move(decoder), pictures);
     const AVCodecContext& codec = video.decoder_.codec();
-    if (!video.prepare_scaler({codec.width, codec.height, codec.pix_fmt, codec.colorspace})) {
+    if (!video.prepare_scaler(
+            {codec.width, codec.height, codec.pix_fmt, codec.colorspace, codec.color_range})) {
         return std::nullopt;
     }
     return video;
@@ -62,16 +76,37 @@ std::optional<VideoDecoder> VideoDecoder::open_video_stream(const AVStream& stre
 
 bool VideoDecoder::convert(MediaFrame& out) {
     const AVFrame& frame = decoder_.frame();
-    if (!prepare_scaler({frame.width, frame.height, frame.format, frame.colorspace})) {
-        return false;
+    if (!keep_planes(out)) {
+        if (!prepare_scaler(
+                {frame.width, frame.height, frame.format, frame.colorspace, frame.color_range})) {
+            return false;
+        }
+        scale_into(out.rgba, *scaler_, frame);
     }
-    scale_into(out.rgba, *scaler_, frame);
     out.width = frame.width;
     out.height = frame.height;
     if (!std::exchange(first_frame_logged_, true)) {
         player_log(sdk::format("First video frame decoded pts=%.3f size=%dx%d", out.pts, out.width,
                                out.height));
     }
+    return true;
+}
+
+/// The queue takes the decoder's own frame where the GPU can convert it: no copy, no conversion.
+bool VideoDecoder::keep_planes(MediaFrame& out) {
+    const AVFrame& frame = decoder_.frame();
+    if (pictures_ != PictureFormat::AsDecoded || !gpu_picture_format(frame)) {
+        out.release_planes();
+        return false;
+    }
+    if (!out.planes) {
+        out.planes.reset(av_frame_alloc());
+    }
+    if (!out.planes || av_frame_ref(out.planes.get(), &frame) < 0) {
+        out.release_planes();
+        return false;
+    }
+    out.rgba.clear();
     return true;
 }
 
@@ -86,7 +121,8 @@ bool VideoDecoder::prepare_scaler(const Format& format) {
                                            format.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
                                            nullptr, nullptr));
         if (scaler_) {
-            set_source_colours(*scaler_, format.colours);
+            set_source_colours(*scaler_, format.colours, format.range,
+                               {format.width, format.height});
         }
     }
     return scaler_ != nullptr;

@@ -7,10 +7,17 @@
 
 namespace tindral::plugin {
 
-/// A decoder, and the conversion of its frames to RGBA. The size may change from frame to frame.
+enum class PictureFormat : std::uint8_t {
+    AsDecoded,  ///< the decoder's planes where the GPU can convert them, RGBA otherwise
+    Rgba,       ///< every picture converted on the decode thread
+};
+
+/// A decoder, and the conversion of its frames to what the surface draws. The size may change from
+/// frame to frame.
 class VideoDecoder {
 public:
-    static std::optional<VideoDecoder> open_video_stream(const AVStream& stream, bool is_live);
+    static std::optional<VideoDecoder> open_video_stream(const AVStream& stream, bool is_live,
+                                                         PictureFormat pictures);
 
     Decoder& decoder() { return decoder_; }
 
@@ -24,15 +31,19 @@ private:
         int height = 0;
         int pixels = AV_PIX_FMT_NONE;
         AVColorSpace colours = AVCOL_SPC_UNSPECIFIED;
+        AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
 
         bool operator==(const Format&) const = default;
     };
 
-    explicit VideoDecoder(Decoder decoder) : decoder_(std::move(decoder)) {}
+    VideoDecoder(Decoder decoder, PictureFormat pictures)
+        : decoder_(std::move(decoder)), pictures_(pictures) {}
 
+    bool keep_planes(MediaFrame& out);
     bool prepare_scaler(const Format& format);
 
     Decoder decoder_;
+    PictureFormat pictures_;
     Format format_;
     av::Scaler scaler_;
     bool first_frame_logged_ = false;

@@ -32,7 +32,7 @@ void HeroCanvas::render_hero(const StreamSession& session, const AudioPresentati
     }
     drawn_ = look_of(session, shown);
     if (const MediaFrame* frame = session.current_frame();
-        frame != nullptr && !frame->rgba.empty()) {
+        frame != nullptr && frame->has_picture()) {
         render_surface_.draw_frame(frame, session.frame_serial(), size);
         return;
     }
@@ -44,7 +44,7 @@ void HeroCanvas::render_hero(const StreamSession& session, const AudioPresentati
 HeroCanvas::Look HeroCanvas::look_of(const StreamSession& session,
                                      const AudioPresentation& shown) const {
     if (const MediaFrame* frame = session.current_frame();
-        frame != nullptr && !frame->rgba.empty()) {
+        frame != nullptr && frame->has_picture()) {
         return {.frame = frame, .frame_serial = session.frame_serial()};
     }
     return {

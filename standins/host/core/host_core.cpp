@@ -1,6 +1,7 @@
 #include "host/core/host_core.hpp"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <algorithm>
 
@@ -14,12 +15,21 @@ namespace {
 
 constexpr double kFlushSeconds = 1;
 constexpr std::chrono::seconds kReportShownFor{8};
+constexpr int kLargeBlock = 1 << 20;
+
+/// Past its first free of a large block glibc serves blocks up to 32 MiB from its heaps, and keeps
+/// them when they are freed: the pictures of a video would stay resident long after it closed.
+/// Blocks this large come from the system and go back to it.
+void give_large_blocks_back() {
+    [[maybe_unused]] static const int pinned = mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+}
 
 }  // namespace
 
 HostCore::HostCore(Services given)
     : services(std::move(given)),
       settings(user_config_dir(), [this](const std::string& text) { report(Level::Warn, text); }) {
+    give_large_blocks_back();
     add_service_operations(api);
     add_window_operations(api);
     add_widget_operations(api);

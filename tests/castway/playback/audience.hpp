@@ -98,7 +98,13 @@ private:
     }
 
     static int grey(const plugin::MediaFrame& frame) {
-        const auto& rgba = frame.rgba;
+        const render::Picture picture = plugin::picture_of(frame);
+        return picture.layout == render::PlaneLayout::Rgba ? grey_of_rgba(frame.rgba, frame)
+                                                           : grey_of_luma(picture);
+    }
+
+    static int grey_of_rgba(const std::vector<std::uint8_t>& rgba,
+                            const plugin::MediaFrame& frame) {
         EXPECT_EQ(std::ssize(rgba), frame.width * frame.height * 4);
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
             if (std::abs(rgba[i] - rgba[0]) > 12 || rgba[i + 3] != 255) {
@@ -106,6 +112,23 @@ private:
             }
         }
         return rgba.end()[-4];
+    }
+
+    /// Of 8-bit planes.
+    static int grey_of_luma(const render::Picture& picture) {
+        const render::Plane& luma = picture.planes[0];
+        const auto at = [&](int x, int y) { return int{luma.data[y * luma.stride + x]}; };
+        for (int y = 0; y < picture.size.height; ++y) {
+            for (int x = 0; x < picture.size.width; ++x) {
+                if (std::abs(at(x, y) - at(0, 0)) > 12) {
+                    return -1;
+                }
+            }
+        }
+        const int last = at(picture.size.width - 1, picture.size.height - 1);
+        return picture.range == render::ColourRange::Full
+                   ? last
+                   : std::clamp((last - 16) * 255 / 219, 0, 255);
     }
 
     TestHost& host_;

@@ -9,6 +9,7 @@
 
 #include "base/files.hpp"
 #include "castway/playback/audience.hpp"
+#include "sdk/text.hpp"
 #include "support/clips.hpp"
 #include "support/web_server.hpp"
 
@@ -107,13 +108,26 @@ TEST_F(Player, DrainsTheResamplerAndTakesCoverArtForNoVideo) {
     EXPECT_NEAR(player.position(), 1, 0.0002);
 }
 
-TEST_F(Player, KeepsTheColoursOfHighDefinitionVideo) {
-    ASSERT_TRUE(player.open(test::run_ffmpeg(
-        dir / "a.mp4",
-        "-f lavfi -i color=0x20c040:s=64x48:d=0.1,format=rgb24 -vf scale=out_color_matrix=bt709 "
-        "-pix_fmt yuv420p -colorspace bt709")));
-    ASSERT_TRUE(shows(1));
-    EXPECT_NEAR(player.current_frame()->rgba[1], 0xc0, 5);
+TEST_F(Player, KeepsTheMatrixAndRangeOfTheVideoWhenItConvertsThePictures) {
+    // Not as the H.264 decoder does it, which gives full range a pixel format of its own.
+    for (const char* range : {"tv", "pc"}) {
+        SCOPED_TRACE(range);
+        MediaPlayer converting(host.client("castway"), PictureFormat::Rgba);
+        ASSERT_TRUE(converting.open(test::run_ffmpeg(
+            dir / sdk::format("%s.mkv", range),
+            sdk::format("-f lavfi -i color=0x20c040:s=64x48:d=0.1,format=rgb24 -vf "
+                        "scale=out_color_matrix=bt709:out_range=%s -c:v ffv1 -pix_fmt yuv420p "
+                        "-colorspace bt709 -color_range %s",
+                        range, range))));
+        converting.play();
+        ASSERT_TRUE(test::wait_until([&] {
+            host.play(test::TestHost::kFrameTime);
+            converting.update(test::TestHost::kFrameTime);
+            return converting.current_frame() != nullptr;
+        }));
+        EXPECT_NEAR(converting.current_frame()->rgba.at(0), 0x20, 5);
+        EXPECT_NEAR(converting.current_frame()->rgba.at(1), 0xc0, 5);
+    }
 }
 
 TEST_F(Player, ShowsThePictureOnAHostWithoutSound) {

@@ -3,6 +3,7 @@
 
 #include "castway/playback/frame_queue.hpp"
 #include "castway/playback/input_options.hpp"
+#include "castway/playback/picture_format.hpp"
 #include "castway/playback/timeline.hpp"
 #include "castway/playback/variant_choice.hpp"
 
@@ -133,6 +134,103 @@ TEST(FrameQueue, HoldsMoreOfALiveInputButNotMoreThanMemoryAllows) {
     EXPECT_EQ(capacity(false, 4), 8);
     EXPECT_EQ(capacity(true, 4), 180);
     EXPECT_EQ(capacity(true, 8 << 20), 16);
+}
+
+TEST(FrameQueue, HandsTheDecodersPicturesBackOnceTheyArePassedOverAndAllMemoryAtClear) {
+    const av::Frame decoded(av_frame_alloc());
+    decoded->format = AV_PIX_FMT_YUV420P;
+    decoded->width = 4;
+    decoded->height = 2;
+    ASSERT_GE(av_frame_get_buffer(decoded.get(), 0), 0);
+    const auto holders = [&] { return av_buffer_get_ref_count(decoded->buf[0]) - 1; };
+    FrameQueue frames;
+    for (const double pts : {0.0, 0.04, 0.08}) {
+        MediaFrame frame{
+            .pts = pts, .width = 4, .height = 2, .planes = av::Frame(av_frame_alloc())};
+        ASSERT_GE(av_frame_ref(frame.planes.get(), decoded.get()), 0);
+        frames.push(std::move(frame));
+    }
+    std::optional<MediaFrame> shown;
+    ASSERT_TRUE(frames.present(0.05, 0.04, shown));
+    EXPECT_EQ(holders(), 2) << "the frame shown and the one still queued";
+    ASSERT_TRUE(frames.present(0.09, 0.04, shown));
+    EXPECT_EQ(holders(), 1);
+    EXPECT_FALSE(frames.take_spare().planes) << "a spare holds no picture of the decoder";
+
+    frames.push({.rgba = std::vector<std::uint8_t>(64), .pts = 0.1});
+    frames.push({.pts = 0.12});
+    ASSERT_TRUE(frames.present(0.1, 0.04, shown));
+    ASSERT_TRUE(frames.present(0.12, 0.04, shown));
+    frames.clear();
+    EXPECT_EQ(frames.take_spare().rgba.capacity(), 0U) << "clearing keeps no spare memory";
+}
+
+TEST(PictureFormat, LeavesToTheScalerWhatTheShaderDoesNotKnow) {
+    using render::ColourMatrix;
+    using render::ColourRange;
+    const auto frame = [](AVPixelFormat format, AVColorSpace colours, AVColorRange range,
+                          int width = 64) {
+        AVFrame described{};
+        described.format = format;
+        described.colorspace = colours;
+        described.color_range = range;
+        described.width = width;
+        described.height = 36;
+        static std::uint8_t pixel = 0;
+        for (int plane = 0; plane < 3; ++plane) {
+            described.data[plane] = &pixel;
+            described.linesize[plane] = 64;
+        }
+        return described;
+    };
+    const struct {
+        AVFrame frame;
+        std::optional<std::tuple<render::PlaneLayout, int, ColourMatrix, ColourRange>> taken;
+    } cases[] = {
+        {frame(AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG),
+         std::tuple(render::PlaneLayout::ThreePlanes, 8, ColourMatrix::Bt709,
+                    ColourRange::Limited)},
+        {frame(AV_PIX_FMT_YUVJ420P, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED),
+         std::tuple(render::PlaneLayout::ThreePlanes, 8, ColourMatrix::Bt601, ColourRange::Full)},
+        {frame(AV_PIX_FMT_NV12, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_JPEG, 1280),
+         std::tuple(render::PlaneLayout::TwoPlanes, 8, ColourMatrix::Bt709, ColourRange::Full)},
+        {frame(AV_PIX_FMT_YUV420P10LE, AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG),
+         std::tuple(render::PlaneLayout::ThreePlanes, 10, ColourMatrix::Bt2020,
+                    ColourRange::Limited)},
+        {frame(AV_PIX_FMT_YUV420P, AVCOL_SPC_SMPTE240M, AVCOL_RANGE_MPEG), std::nullopt},
+        {frame(AV_PIX_FMT_RGB24, AVCOL_SPC_RGB, AVCOL_RANGE_JPEG), std::nullopt},
+    };
+    for (int row = 0; const auto& [described, taken] : cases) {
+        const auto picture = gpu_picture_format(described);
+        ASSERT_EQ(picture.has_value(), taken.has_value()) << "row " << row;
+        if (picture) {
+            EXPECT_EQ(std::tuple(picture->layout, picture->bits, picture->matrix, picture->range),
+                      *taken)
+                << "row " << row;
+        }
+        ++row;
+    }
+    AVFrame upside_down = frame(AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG);
+    upside_down.linesize[0] = -64;
+    EXPECT_FALSE(gpu_picture_format(upside_down));
+}
+
+TEST(PictureFormat, UnmarkedPicturesTakeTheColoursOfTheirSize) {
+    using enum render::ColourMatrix;
+    const struct {
+        render::Size size;
+        render::ColourMatrix matrix;
+    } cases[] = {{{720, 576}, Bt601},
+                 {{1024, 576}, Bt601},
+                 {{720, 578}, Bt709},
+                 {{1280, 536}, Bt709},
+                 {{3840, 2160}, Bt709}};
+    for (const auto& [size, matrix] : cases) {
+        EXPECT_EQ(matrix_of(AVCOL_SPC_UNSPECIFIED, size), matrix)
+            << size.width << "x" << size.height;
+    }
+    EXPECT_EQ(matrix_of(AVCOL_SPC_BT470BG, {1920, 1080}), Bt601) << "a mark holds at any size";
+    EXPECT_EQ(matrix_of(AVCOL_SPC_BT709, {320, 180}), Bt709);
 }
 
 TEST(Timeline, BridgesAResetClockButKeepsARealGap) {
