@@ -206,7 +206,7 @@ void ChatApp::start_transport() {
 
     TransportCallbacks callbacks{
         .on_message = std::bind_front(&ChatApp::on_message, this),
-        .on_post = std::bind_front(&ChatApp::on_post, this),
+        .on_posts = std::bind_front(&ChatApp::on_posts, this),
         .on_ephemeral =
             [this](const EphemeralEvent& event) {
                 std::visit([this](const auto& held) { on_event(held); }, event);

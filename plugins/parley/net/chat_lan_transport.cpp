@@ -112,6 +112,9 @@ void LanTransport::stop() {
     folded_log_ = {};
     seen_message_ids_.clear();
     seen_message_order_.clear();
+    received_posts_.clear();
+    received_ids_.clear();
+    owed_acks_.clear();
     recent_posts_.clear();
     elapsed_ = {};
 }
@@ -124,6 +127,7 @@ void LanTransport::tick(Seconds dt) {
     ticking_ = true;
     discovery_.tick(dt, config_, sessions_.actual_tcp_port());
     sessions_.tick(dt, config_);
+    keep_received_posts();
     expire_recent_posts();
     transfers_.abort_transfers(
         [this](NodeId node) {

@@ -33,10 +33,11 @@ void Device::start() {
     transport->start(
         {.username = name, .node_id = id(), .fingerprint = identity.short_fingerprint()},
         {.on_message = reporting(std::bind_front(&Device::on_message, this)),
-         .on_post =
-             [this](const Message& message) {
+         .on_posts =
+             [this](const std::vector<Message>& posts) {
+                 batches.push_back(posts.size());
                  if (keeps_posts) {
-                     received.push_back(message_text(message));
+                     std::ranges::transform(posts, std::back_inserter(received), message_text);
                      emit(on_report);
                  }
                  return keeps_posts;

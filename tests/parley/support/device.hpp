@@ -55,6 +55,7 @@ struct Device : TestIdentity {
     std::vector<std::string> received;  ///< the texts of the peers' messages
     /// While false, the peers' posts are turned away as if they could not be stored.
     bool keeps_posts = true;
+    std::vector<std::size_t> batches;  ///< how many posts came together, each time
     std::map<MessageId, DeliveryState> delivery;
     std::vector<std::string> typing;                      ///< a name for a start, "" for a stop
     std::map<BlobId, std::vector<std::string>> outcomes;  ///< "complete", or why it failed
