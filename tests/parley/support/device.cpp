@@ -54,6 +54,9 @@ void Device::on_message(const Message& message) {
         log.push_back(message_text(message));
     } else if (message.sender == id()) {
         delivery[message.id] = message.delivery;
+        if (message.delivery == DeliveryState::Delivered) {
+            ++acknowledged[message.id];
+        }
     } else {
         received.push_back(message_text(message));
     }
