@@ -213,6 +213,7 @@ void ChatApp::start_transport() {
             },
         .on_peers = std::bind_front(&ChatApp::on_peers, this),
         .on_log = std::bind_front(&sdk::Host::log_info, host_),
+        .on_debug = std::bind_front(&sdk::Host::log_debug, host_),
     };
     const ChatRuntimeConfig& config = state_.runtime_config;
     host_.log_info(sdk::format("starting transport node_id=%s udp=%u tcp=%u",

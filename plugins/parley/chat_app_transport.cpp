@@ -122,7 +122,7 @@ void ChatApp::on_event(const TransferProgressEvent& event) {
 
 void ChatApp::on_event(const TransferFailedEvent& event) {
     state_.update_attachment_status(event.blob, AttachmentStatus::Failed);
-    host_.log_info("transfer failed: " + one_line(event.reason));
+    host_.log_debug("transfer failed: " + one_line(event.reason));
 }
 
 void ChatApp::on_event(const TransferCompleteEvent& event) {

@@ -92,6 +92,8 @@ void LanTransport::connect_transfers() {
         .is_known_message = [this](MessageId id) { return seen_message_ids_.contains(id); },
         .on_event = callbacks_.on_ephemeral,
         .on_log = [this](const std::string& line) { log("transfer: " + line); },
+        .on_debug =
+            [this](const std::string& line) { emit(callbacks_.on_debug, "transfer: " + line); },
     };
     transfers_.init(blob_store_, std::move(callbacks));
     if (blob_store_ != nullptr) {

@@ -109,6 +109,8 @@ struct TransportCallbacks {
     /// The whole list, this device first.
     std::function<void(std::vector<PeerSummary>)> on_peers;
     std::function<void(const std::string&)> on_log;
+    /// Lines that a peer can make as many of as it makes offers or chunks.
+    std::function<void(const std::string&)> on_debug;
 };
 
 /// Calls a callback that may be empty.

@@ -44,7 +44,8 @@ void Device::start() {
              },
          .on_ephemeral = reporting(std::bind_front(&Device::on_ephemeral, this)),
          .on_peers = reporting([this](const std::vector<PeerSummary>& list) { peers = list; }),
-         .on_log = reporting([this](const std::string& line) { log.push_back(line); })});
+         .on_log = reporting([this](const std::string& line) { log.push_back(line); }),
+         .on_debug = reporting([this](const std::string& line) { log.push_back(line); })});
     const std::string& online_notice = log.back();
     port = std::stoi(online_notice.substr(online_notice.rfind(' ')));
 }
