@@ -282,7 +282,11 @@ void flood(benchmark::State& state) {
                    .value = mean(flood_ms),
                    .unit = "ms",
                    .at_most = 20});
-    bench::report({"parley: that frame, 90th percentile", percentile(flood_ms, 0.9), "ms"});
+    // Nine frames in ten: about one in twelve copies the history's write-ahead log into its file.
+    bench::report({.name = "parley: that frame, 90th percentile",
+                   .value = percentile(flood_ms, 0.9),
+                   .unit = "ms",
+                   .at_most = 20});
     bench::report({"parley: that frame, longest", std::ranges::max(flood_ms), "ms"});
     bench::report({.name = "parley: another peer's post shown after",
                    .value = *second_post_ms,

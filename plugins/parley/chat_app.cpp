@@ -206,13 +206,14 @@ void ChatApp::start_transport() {
 
     TransportCallbacks callbacks{
         .on_message = std::bind_front(&ChatApp::on_message, this),
-        .on_post = std::bind_front(&ChatApp::on_post, this),
+        .on_posts = std::bind_front(&ChatApp::on_posts, this),
         .on_ephemeral =
             [this](const EphemeralEvent& event) {
                 std::visit([this](const auto& held) { on_event(held); }, event);
             },
         .on_peers = std::bind_front(&ChatApp::on_peers, this),
         .on_log = std::bind_front(&sdk::Host::log_info, host_),
+        .on_debug = std::bind_front(&sdk::Host::log_debug, host_),
     };
     const ChatRuntimeConfig& config = state_.runtime_config;
     host_.log_info(sdk::format("starting transport node_id=%s udp=%u tcp=%u",

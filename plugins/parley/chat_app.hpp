@@ -105,10 +105,12 @@ private:
 
     // chat_app_transport.cpp: what the network reports
     void on_message(Message message);
-    /// True once the post is dealt with: logged when it is a notice, otherwise kept.
-    bool on_post(Message message);
-    /// True once the message is kept.
-    bool receive_message(Message message);
+    /// True once all are dealt with: the notices logged, the others kept and shown.
+    bool on_posts(std::vector<Message> posts);
+    /// Within the transaction of its tick.
+    bool store_post(const Message& message);
+    /// Once it is kept.
+    void show_post(const Message& message);
     void on_event(const TypingStartEvent& event);
     void on_event(const TypingStopEvent& event);
     void on_event(const PresenceUpdateEvent& /*event*/) {}

@@ -28,53 +28,81 @@ void ChatApp::on_message(Message message) {
         store_.mark_message_delivery(message.id, message.delivery);
         state_.update_message_delivery(message.id, message.delivery);
     } else {
-        receive_message(std::move(message));
+        std::vector<Message> posts;
+        posts.push_back(std::move(message));
+        on_posts(std::move(posts));
     }
 }
 
-bool ChatApp::on_post(Message message) {
-    if (message.kind == MessageKind::System) {
-        on_message(std::move(message));
-        return true;
+// All in one transaction, since a commit is what a post costs, and a peer decides how many come.
+// Not kept, a post is not shown either: its sender sends it again, and then it comes once.
+bool ChatApp::on_posts(std::vector<Message> posts) {
+    std::vector<Message> fresh;
+    bool stored = true;
+    {
+        sql::Transaction transaction(store_.database());
+        for (Message& message : posts) {
+            if (message.kind == MessageKind::System) {
+                on_message(std::move(message));
+                continue;
+            }
+            message.conversation = conversation_with(message.sender);
+            if (!stored) {
+                continue;
+            }
+            // A peer repeats a post whose acknowledgement it missed, and the transport forgets.
+            if (store_.has_message(message.id, message.conversation)) {
+                host_.log_debug("repeated message id=" + to_string(message.id));
+                continue;
+            }
+            stored = store_post(message);
+            if (stored) {
+                fresh.push_back(std::move(message));
+            }
+        }
+        stored = stored && transaction.commit();
     }
-    return receive_message(std::move(message));
+    note_stored(stored);
+    // A peer decides how many posts there are, so only a failure gets a line of its own.
+    for (const Message& message : stored ? fresh : posts) {
+        const std::string line = "save_message id=" + to_string(message.id) +
+                                 " conv=" + to_string(message.conversation) + outcome(stored);
+        if (stored) {
+            host_.log_debug(line);
+        } else if (message.kind != MessageKind::System) {
+            host_.log_warn(line);
+        }
+    }
+    if (!stored || fresh.empty()) {
+        return stored;
+    }
+    sql::Transaction transaction(store_.database());
+    for (const Message& message : fresh) {
+        show_post(message);
+    }
+    note_stored(transaction.commit());
+    return true;
 }
 
-bool ChatApp::receive_message(Message message) {
-    const ConversationId id = message.conversation = conversation_with(message.sender);
-    // A peer repeats a post whose acknowledgement it missed, and the transport forgets.
-    if (store_.has_message(message.id, id)) {
-        host_.log_debug("repeated message id=" + to_string(message.id));
-        return true;
-    }
-    Conversation& conversation =
-        state_.ensure_conversation(id, message.sender, title_for(message.sender_name));
+bool ChatApp::store_post(const Message& message) {
+    Conversation& conversation = state_.ensure_conversation(message.conversation, message.sender,
+                                                            title_for(message.sender_name));
     if (conversation.created_at_ms == 0) {
         conversation.created_at_ms = conversation.updated_at_ms = message.timestamp_ms;
     }
-    // Not kept, it is not shown either: its sender sends it again, and then it comes once.
-    const bool stored = store_.upsert_conversation(conversation) && store_.save_message(message);
-    note_stored(stored);
-    // A peer decides how many posts there are, so only a failure gets a line of its own.
-    const std::string line =
-        "save_message id=" + to_string(message.id) + " conv=" + to_string(id) + outcome(stored);
-    if (stored) {
-        host_.log_debug(line);
-    } else {
-        host_.log_warn(line);
-    }
-    if (!stored) {
-        return false;
-    }
-    note_last_message(conversation, message.timestamp_ms, message_text(message));
+    return store_.upsert_conversation(conversation) && store_.save_message(message);
+}
 
-    if (id == state_.selected_conversation_id()) {
+void ChatApp::show_post(const Message& message) {
+    Conversation& conversation = state_.ensure_conversation(message.conversation, message.sender,
+                                                            title_for(message.sender_name));
+    note_last_message(conversation, message.timestamp_ms, message_text(message));
+    if (message.conversation == state_.selected_conversation_id()) {
         state_.append_message(to_chat_message(message, state_.runtime_config.node_id));
         panel_.request_scroll_to_end();
     } else {
         set_unread(conversation, conversation.unread_count + 1);
     }
-    return true;
 }
 
 void ChatApp::on_event(const TypingStartEvent& event) {
@@ -94,7 +122,7 @@ void ChatApp::on_event(const TransferProgressEvent& event) {
 
 void ChatApp::on_event(const TransferFailedEvent& event) {
     state_.update_attachment_status(event.blob, AttachmentStatus::Failed);
-    host_.log_info("transfer failed: " + one_line(event.reason));
+    host_.log_debug("transfer failed: " + one_line(event.reason));
 }
 
 void ChatApp::on_event(const TransferCompleteEvent& event) {

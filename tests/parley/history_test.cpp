@@ -3,13 +3,18 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <ranges>
+#include <set>
 
 #include "parley/support/chat_user.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
 
+using testing::Each;
 using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
 
 constexpr std::int64_t kHourMs = 3'600'000;
 
@@ -77,14 +82,25 @@ struct ClockAndRepeats : testing::Test {
     }
 
     Message post(const std::string& text, std::int64_t clock_offset_ms = 0) {
-        const Message message{
-            .id = random_id<MessageId>(),
-            .conversation = conversation_with(ann_id),
-            .sender = bob.id(),
-            .timestamp_ms = static_cast<std::uint64_t>(wall_clock_ms() + clock_offset_ms),
-            .parts = {TextPart{text}}};
+        const Message message = bobs(text, clock_offset_ms);
         post(message);
         return message;
+    }
+
+    Message bobs(const std::string& text, std::int64_t clock_offset_ms = 0) const {
+        return {.id = random_id<MessageId>(),
+                .conversation = conversation_with(ann_id),
+                .sender = bob.id(),
+                .timestamp_ms = static_cast<std::uint64_t>(wall_clock_ms() + clock_offset_ms),
+                .parts = {TextPart{text}}};
+    }
+
+    /// Ann's history, as another connection sees it: what is committed.
+    bool committed(MessageId id) {
+        if (!history.is_open()) {
+            EXPECT_TRUE(history.open(ann.data_dir() / ("parley_" + to_string(ann_id) + ".db")));
+        }
+        return history.prepared("SELECT 1 FROM messages WHERE id = ?1").bind(id).finds_a_row();
     }
 
     /// The texts among `wanted` that Ann's panel shows, in its order.
@@ -123,6 +139,7 @@ struct ClockAndRepeats : testing::Test {
     std::optional<test::SmallDisk> disk;  ///< outlives Ann, who may write on it
     ChatUser ann{"Ann"};
     NodeId ann_id{};
+    sql::Database history;
 };
 
 TEST_F(ClockAndRepeats, HistoryKeepsTheOrderOfArrivalThoughThePeersClockIsAnHourAhead) {
@@ -180,32 +197,69 @@ TEST_F(ClockAndRepeats, OnAFullDiskNothingPassesForKeptAndARefusedPostComesOnceT
     }
     EXPECT_TRUE(ann.sees("Not saved"));
 
-    const Message refused{.id = random_id<MessageId>(),
-                          .conversation = conversation_with(ann_id),
-                          .sender = bob.id(),
-                          .timestamp_ms = static_cast<std::uint64_t>(wall_clock_ms()),
-                          .parts = {TextPart{"sent to a full disk"}}};
-    bob.transport->send_message(refused);
-    ASSERT_TRUE(
-        until([&] { return ann.host->log.contains("save_message id=" + to_string(refused.id)); }));
+    // They come in one tick, and none of them is kept.
+    const std::vector<std::string> texts = {"sent to a full disk", "and a second", "and a third"};
+    std::vector<Message> refused;
+    std::ranges::transform(texts, std::back_inserter(refused),
+                           [&](const std::string& text) { return bobs(text); });
+    for (const Message& message : refused) {
+        bob.transport->send_message(message);
+    }
+    ASSERT_TRUE(until(
+        [&] { return ann.host->log.contains("save_message id=" + to_string(refused.back().id)); }));
     for (int frame = 0; frame < 20; ++frame) {
         ann.frame();
         lan.tick();
     }
-    EXPECT_EQ(bob.delivery[refused.id], DeliveryState::Sent);
-    EXPECT_FALSE(ann.shows("sent to a full disk"));
+    for (const Message& message : refused) {
+        EXPECT_EQ(bob.delivery[message.id], DeliveryState::Sent) << message_text(message);
+        EXPECT_FALSE(ann.shows(message_text(message))) << message_text(message);
+    }
 
     disk->free();
-    post(refused);
-    post(refused);
-    EXPECT_EQ(shown({"sent to a full disk"}).size(), 1);
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        for (const Message& message : refused) {
+            post(message);
+        }
+    }
+    EXPECT_EQ(shown(texts), texts);
     ann.say("there is room again");
     EXPECT_EQ(notices(kWarning), 1);
 
     restart_ann();
     ann.select("Bob");
-    EXPECT_EQ(shown({"written on a full disk", "sent to a full disk", "there is room again"}),
-              (std::vector<std::string>{"sent to a full disk", "there is room again"}));
+    EXPECT_EQ(shown({"written on a full disk", "sent to a full disk", "and a second", "and a third",
+                     "there is room again"}),
+              (std::vector<std::string>{"sent to a full disk", "and a second", "and a third",
+                                        "there is room again"}));
+}
+
+TEST_F(ClockAndRepeats, PostsThatComeTogetherAreEachAcknowledgedOnceAndOnlyWhenCommitted) {
+    constexpr int kPosts = 200;
+    std::vector<Message> posts;
+    for (int index = 0; index < kPosts; ++index) {
+        posts.push_back(bobs("together " + std::to_string(index)));
+    }
+    std::vector<MessageId> acknowledged_early;
+    std::set<MessageId> checked;
+    bob.on_report = [&] {
+        for (const MessageId id : std::views::keys(bob.acknowledged)) {
+            if (checked.insert(id).second && !committed(id)) {
+                acknowledged_early.push_back(id);
+            }
+        }
+    };
+    for (const Message& message : posts) {
+        bob.transport->send_message(message);
+    }
+    ASSERT_TRUE(until([&] { return checked.size() == kPosts; }));
+    for (int frame = 0; frame < 20; ++frame) {
+        ann.frame();
+        lan.tick();
+    }
+    EXPECT_THAT(acknowledged_early, IsEmpty());
+    EXPECT_THAT(bob.acknowledged, Each(Pair(testing::_, 1)));
+    EXPECT_EQ(shown({"together 199"}).size(), 1);
 }
 
 }  // namespace

@@ -45,7 +45,10 @@ void LanTransport::on_frame_received(NodeId node, const Frame& frame) {
         case FrameType::chat_ack: return on_chat_ack(node, frame.payload);
         case FrameType::typing_start:
         case FrameType::typing_stop: return on_typing(node, frame);
-        default: return transfers_.handle_frame(node, frame);
+        default:
+            // An offer is for a post that came before it, and that post has to be kept first.
+            keep_received_posts();
+            return transfers_.handle_frame(node, frame);
     }
 }
 
@@ -54,24 +57,42 @@ void LanTransport::on_chat_post(NodeId node, std::string_view payload) {
     if (!post) {
         return;
     }
-    // A post that was not kept must come again, so it is neither acknowledged nor remembered.
-    if (!seen_message_ids_.contains(post->msg_id)) {
-        const bool kept =
-            callbacks_.on_post &&
-            callbacks_.on_post(Message{.id = post->msg_id,
-                                       .conversation = post->conv_id,
-                                       .sender = node,
-                                       .sender_name = sessions_.verified_peer(node)->name,
-                                       .timestamp_ms = post->ts,
-                                       .kind = post->kind,
-                                       .parts = std::move(post->parts),
-                                       .delivery = DeliveryState::Delivered});
-        if (!kept) {
-            return;
-        }
-        remember_message(post->msg_id);
+    if (seen_message_ids_.contains(post->msg_id)) {
+        sessions_.send_frame(node, FrameType::chat_ack, encode_chat_ack({post->msg_id}));
+        return;
     }
-    sessions_.send_frame(node, FrameType::chat_ack, encode_chat_ack({post->msg_id}));
+    if (received_ids_.insert(post->msg_id).second) {
+        received_posts_.push_back(Message{.id = post->msg_id,
+                                          .conversation = post->conv_id,
+                                          .sender = node,
+                                          .sender_name = sessions_.verified_peer(node)->name,
+                                          .timestamp_ms = post->ts,
+                                          .kind = post->kind,
+                                          .parts = std::move(post->parts),
+                                          .delivery = DeliveryState::Delivered});
+    }
+    owed_acks_.emplace_back(node, post->msg_id);
+    if (!ticking_) {
+        keep_received_posts();
+    }
+}
+
+// One store for all the posts of a tick, rather than one for each: a flood then costs a commit a
+// frame. A post that was not kept must come again, so it is neither acknowledged nor remembered.
+void LanTransport::keep_received_posts() {
+    if (owed_acks_.empty()) {
+        return;
+    }
+    std::vector<Message> posts = std::exchange(received_posts_, {});
+    const std::vector<std::pair<NodeId, MessageId>> acks = std::exchange(owed_acks_, {});
+    received_ids_.clear();
+    if (!callbacks_.on_posts || !callbacks_.on_posts(std::move(posts))) {
+        return;
+    }
+    for (const auto& [node, id] : acks) {
+        remember_message(id);
+        sessions_.send_frame(node, FrameType::chat_ack, encode_chat_ack({id}));
+    }
 }
 
 /// False for an id that is remembered already.

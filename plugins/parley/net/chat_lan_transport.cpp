@@ -93,6 +93,8 @@ void LanTransport::connect_transfers() {
         .is_known_message = [this](MessageId id) { return seen_message_ids_.contains(id); },
         .on_event = callbacks_.on_ephemeral,
         .on_log = [this](const std::string& line) { log("transfer: " + line); },
+        .on_debug =
+            [this](const std::string& line) { emit(callbacks_.on_debug, "transfer: " + line); },
     };
     transfers_.init(blob_store_, std::move(callbacks));
     if (blob_store_ != nullptr) {
@@ -113,6 +115,9 @@ void LanTransport::stop() {
     folded_log_ = {};
     seen_message_ids_.clear();
     seen_message_order_.clear();
+    received_posts_.clear();
+    received_ids_.clear();
+    owed_acks_.clear();
     recent_posts_.clear();
     elapsed_ = {};
 }
@@ -125,6 +130,7 @@ void LanTransport::tick(Seconds dt) {
     ticking_ = true;
     discovery_.tick(dt, config_, sessions_.actual_tcp_port());
     sessions_.tick(dt, config_);
+    keep_received_posts();
     expire_recent_posts();
     transfers_.abort_transfers(
         [this](NodeId node) {

@@ -86,6 +86,7 @@ private:
     bool is_trusted(const RemoteDevice& peer) const;
     void on_frame_received(NodeId node, const Frame& frame);
     void on_chat_post(NodeId node, std::string_view payload);
+    void keep_received_posts();
     void on_chat_ack(NodeId node, std::string_view payload);
     void on_typing(NodeId node, const Frame& frame);
     bool remember_message(MessageId id);
@@ -135,6 +136,11 @@ private:
     LogFold folded_log_;
     std::set<MessageId> seen_message_ids_;
     std::deque<MessageId> seen_message_order_;
+    /// The posts of this tick, kept together once it has read its input. What each peer is owed
+    /// an acknowledgement for, in the order of arrival; a post that came twice is owed two.
+    std::vector<Message> received_posts_;
+    std::set<MessageId> received_ids_;
+    std::vector<std::pair<NodeId, MessageId>> owed_acks_;
     std::vector<RecentPost> recent_posts_;
 };
 

@@ -94,7 +94,7 @@ void TransferManager::handle_blob_offer(NodeId from, std::uint16_t stream,
     const BlobId blob = offer->blob_id;
     const auto reject = [&](const char* reason, const std::string& explanation) {
         send(download, FrameType::blob_reject, encode_blob_reject({blob, reason}));
-        log("rejected blob offer: " + explanation);
+        debug("rejected blob offer: " + explanation);
     };
     // A failure under the id of another blob would be reported for that one.
     const bool fresh = store_ != nullptr && !transfers_.contains(blob) && !store_->has_blob(blob);
@@ -111,7 +111,7 @@ void TransferManager::handle_blob_offer(NodeId from, std::uint16_t stream,
     } else {
         transfers_.emplace(blob, download);
         send(download, FrameType::blob_accept, encode_blob_accept({blob}));
-        log("accepted blob offer: " + download.filename);
+        debug("accepted blob offer: " + download.filename);
     }
 }
 
@@ -120,12 +120,12 @@ void TransferManager::refuse_invalid_offer(NodeId from, std::uint16_t stream,
                                            std::string_view payload) {
     const std::optional<BlobId> blob = blob_offered_with_invalid_size(payload);
     if (!blob) {
-        return log("failed to decode blob offer");
+        return debug("failed to decode blob offer");
     }
     const TransferInfo refused{
         .blob_id = *blob, .stream_id = stream, .peer = from, .direction = Direction::download};
     send(refused, FrameType::blob_reject, encode_blob_reject({*blob, "too_large"}));
-    log("rejected blob offer: its size is not a valid number");
+    debug("rejected blob offer: its size is not a valid number");
     emit(callbacks_.on_event, TransferFailedEvent{*blob, "too_large"});
 }
 
@@ -167,7 +167,7 @@ void TransferManager::handle_blob_reject(NodeId from, std::string_view payload) 
 void TransferManager::handle_blob_chunk(NodeId from, std::string_view payload) {
     const std::optional<BlobChunk> chunk = parse_blob_chunk(payload);
     if (!chunk) {
-        return log("failed to parse blob chunk");
+        return debug("failed to parse blob chunk");
     }
     TransferInfo* download = named_by(chunk, from, Direction::download);
     if (download == nullptr) {
@@ -290,7 +290,7 @@ void TransferManager::emit_progress(const TransferInfo& transfer) const {
 void TransferManager::complete_transfer(TransferInfo& transfer) {
     transfer.state = State::complete;
     transfer.may_be_refused = transfer.direction == Direction::upload;
-    log("transfer complete: " + transfer.filename);
+    debug("transfer complete: " + transfer.filename);
     emit_progress(transfer);
     emit(callbacks_.on_event, TransferCompleteEvent{transfer.blob_id});
 }
@@ -300,7 +300,7 @@ void TransferManager::fail_transfer(TransferInfo& transfer, const std::string& r
     if (transfer.direction == Direction::download) {
         store_->fail(transfer.blob_id);
     }
-    log("transfer failed: " + transfer.filename + " (" + reason + ")");
+    debug("transfer failed: " + transfer.filename + " (" + reason + ")");
     emit(callbacks_.on_event, TransferFailedEvent{transfer.blob_id, reason});
 }
 

@@ -50,6 +50,8 @@ struct TransferManagerCallbacks {
     /// Progress, and for each transfer one completion or one failure.
     std::function<void(EphemeralEvent)> on_event;
     std::function<void(const std::string&)> on_log;
+    /// What a peer can make happen once for each offer or chunk.
+    std::function<void(const std::string&)> on_debug;
 };
 
 /// Moves attachments between the blob store and peers: offer, accept, chunks, completion. It owns
@@ -108,6 +110,7 @@ private:
     void fail_transfer(TransferInfo& transfer, const std::string& reason);
     void cancel_transfer(TransferInfo& transfer, const std::string& reason, std::string told);
     void log(const std::string& line) const { emit(callbacks_.on_log, line); }
+    void debug(const std::string& line) const { emit(callbacks_.on_debug, line); }
     /// Forgets the finished transfers; run where no loop over the table is under way.
     void forget_finished();
 

@@ -100,13 +100,17 @@ using EphemeralEvent =
 struct TransportCallbacks {
     /// A peer's message, a notice, or the delivery state of one whose sender is this device.
     std::function<void(Message)> on_message;
-    /// A peer's post. It is acknowledged, and taken for one that has arrived, only once this has
-    /// returned true; until then its sender keeps it as not delivered and sends it again.
-    std::function<bool(Message)> on_post;
+    /// The peers' posts that arrived in one tick, in their order, each once. They are
+    /// acknowledged, and taken for ones that have arrived, only once this has returned true, which
+    /// says that all are kept; until then their senders keep them as not delivered and send them
+    /// again.
+    std::function<bool(std::vector<Message>)> on_posts;
     std::function<void(EphemeralEvent)> on_ephemeral;
     /// The whole list, this device first.
     std::function<void(std::vector<PeerSummary>)> on_peers;
     std::function<void(const std::string&)> on_log;
+    /// Lines that a peer can make as many of as it makes offers or chunks.
+    std::function<void(const std::string&)> on_debug;
 };
 
 /// Calls a callback that may be empty.

@@ -18,8 +18,12 @@ namespace {
 
 using enum DeliveryState;
 using security::PermissionMask;
+using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
+using testing::Gt;
 using testing::IsEmpty;
+using testing::Pair;
 
 std::vector<int> open_sockets() {
     std::vector<int> sockets;
@@ -208,23 +212,36 @@ TEST_F(TwoDevices, WhatIsMeantForOnePeerGoesToNoOther) {
     EXPECT_THAT(cy.typing, IsEmpty());
 }
 
-TEST_F(TwoDevices, APostThatTheReceiverCouldNotKeepIsNotAcknowledgedAndIsTakenWhenItComesAgain) {
-    const Message post{.id = random_id<MessageId>(),
-                       .conversation = conversation_with(bob.id()),
-                       .sender = ann.id(),
-                       .parts = {TextPart{"kept at last"}}};
+TEST_F(TwoDevices, PostsThatTheReceiverCouldNotKeepAreNotAcknowledgedAndAreTakenWhenTheyComeAgain) {
+    std::vector<Message> posts;
+    for (const char* text : {"kept at last", "and this", "and that"}) {
+        posts.push_back({.id = random_id<MessageId>(),
+                         .conversation = conversation_with(bob.id()),
+                         .sender = ann.id(),
+                         .parts = {TextPart{text}}});
+    }
+    const auto send_all = [&] {
+        for (const Message& post : posts) {
+            ann.delivery.erase(post.id);
+            ann.transport->send_message(post);
+        }
+    };
     bob.keeps_posts = false;
-    ann.transport->send_message(post);
+    send_all();
     lan.run_for(Seconds(1));
-    EXPECT_EQ(ann.delivery[post.id], Sent);
+    EXPECT_THAT(bob.batches, Contains(Gt(1u)));  // so that the refusal is one for several
+    EXPECT_THAT(ann.acknowledged, IsEmpty());
 
     bob.keeps_posts = true;
     for (int repeat = 0; repeat < 2; ++repeat) {
-        ann.delivery.erase(post.id);
-        ann.transport->send_message(post);
-        ASSERT_TRUE(lan.run_until([&] { return ann.delivery[post.id] == Delivered; }));
+        send_all();
+        ASSERT_TRUE(lan.run_until([&] {
+            return std::ranges::all_of(
+                posts, [&](const Message& post) { return ann.delivery[post.id] == Delivered; });
+        }));
     }
-    EXPECT_THAT(bob.received, ElementsAre("kept at last"));
+    EXPECT_THAT(bob.received, ElementsAre("kept at last", "and this", "and that"));
+    EXPECT_THAT(ann.acknowledged, Each(Pair(testing::_, 2)));
 }
 
 TEST_F(TwoDevices, NothingIsSentWithoutItsPermission) {

@@ -33,17 +33,19 @@ void Device::start() {
     transport->start(
         {.username = name, .node_id = id(), .fingerprint = identity.short_fingerprint()},
         {.on_message = reporting(std::bind_front(&Device::on_message, this)),
-         .on_post =
-             [this](const Message& message) {
+         .on_posts =
+             [this](const std::vector<Message>& posts) {
+                 batches.push_back(posts.size());
                  if (keeps_posts) {
-                     received.push_back(message_text(message));
+                     std::ranges::transform(posts, std::back_inserter(received), message_text);
                      emit(on_report);
                  }
                  return keeps_posts;
              },
          .on_ephemeral = reporting(std::bind_front(&Device::on_ephemeral, this)),
          .on_peers = reporting([this](const std::vector<PeerSummary>& list) { peers = list; }),
-         .on_log = reporting([this](const std::string& line) { log.push_back(line); })});
+         .on_log = reporting([this](const std::string& line) { log.push_back(line); }),
+         .on_debug = reporting([this](const std::string& line) { log.push_back(line); })});
     const std::string& online_notice = log.back();
     port = std::stoi(online_notice.substr(online_notice.rfind(' ')));
 }
@@ -53,6 +55,9 @@ void Device::on_message(const Message& message) {
         log.push_back(message_text(message));
     } else if (message.sender == id()) {
         delivery[message.id] = message.delivery;
+        if (message.delivery == DeliveryState::Delivered) {
+            ++acknowledged[message.id];
+        }
     } else {
         received.push_back(message_text(message));
     }

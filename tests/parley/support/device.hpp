@@ -55,8 +55,10 @@ struct Device : TestIdentity {
     std::vector<std::string> received;  ///< the texts of the peers' messages
     /// While false, the peers' posts are turned away as if they could not be stored.
     bool keeps_posts = true;
+    std::vector<std::size_t> batches;  ///< how many posts came together, each time
     std::map<MessageId, DeliveryState> delivery;
-    std::vector<std::string> typing;                      ///< a name for a start, "" for a stop
+    std::map<MessageId, int> acknowledged;  ///< how often each post of this device was
+    std::vector<std::string> typing;        ///< a name for a start, "" for a stop
     std::map<BlobId, std::vector<std::string>> outcomes;  ///< "complete", or why it failed
 
     /// Runs at the end of every callback.

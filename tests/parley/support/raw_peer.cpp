@@ -72,13 +72,17 @@ std::string RawPeer::sealed(const std::string& frame) {
     return wrap_secure_envelope(channel_, frame);
 }
 
+// A device answers a ping at once, but acknowledges posts once it has read its input of the tick;
+// so the answer to a second ping comes after all that the first was behind.
 std::vector<Frame> RawPeer::sync() {
-    write(build_frame(FrameType::ping));
     std::vector<Frame> answers;
-    for (Frame frame = read().value(); frame.header.type != FrameType::pong;
-         frame = read().value()) {
-        if (frame.header.type != FrameType::ping) {
-            answers.push_back(frame);
+    for (int ping = 0; ping < 2; ++ping) {
+        write(build_frame(FrameType::ping));
+        for (Frame frame = read().value(); frame.header.type != FrameType::pong;
+             frame = read().value()) {
+            if (frame.header.type != FrameType::ping) {
+                answers.push_back(frame);
+            }
         }
     }
     return answers;
