@@ -274,9 +274,6 @@ void flood(benchmark::State& state) {
             return state.SkipWithError("the other peer's post was never shown");
         }
     }
-    fprintf(stderr, "FLOOD mean %.2f p50 %.2f p90 %.2f p95 %.2f p99 %.2f max %.2f\n",
-            mean(flood_ms), percentile(flood_ms, .5), percentile(flood_ms, .9),
-            percentile(flood_ms, .95), percentile(flood_ms, .99), std::ranges::max(flood_ms));
     bench::report({"parley: posts in the flood", 1.0 * sent, "posts"});
     bench::report({.name = "parley: frame under a flood from one peer, mean",
                    .value = mean(flood_ms),
