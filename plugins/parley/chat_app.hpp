@@ -28,6 +28,9 @@ public:
     static constexpr std::size_t kMaxIdleConversations = 256;
     /// How long a notice about the history or the identity stays.
     static constexpr int kWarningSeconds = 8;
+    /// After this many failed transfers, the records of those that no message names go: a peer
+    /// may offer and cancel for as long as its session lasts.
+    static constexpr int kFailuresBetweenSweeps = 256;
 
     ChatApp(TindralHost* host, std::unique_ptr<IChatTransport> transport);
     ChatApp(const ChatApp&) = delete;
@@ -142,6 +145,7 @@ private:
     Seconds now_{};
     std::optional<Typing> typing_;
     bool store_failing_ = false;
+    int failures_since_sweep_ = 0;
     /// The attachments of a history that lives in memory; they go with it.
     std::filesystem::path unsaved_blobs_;
 };

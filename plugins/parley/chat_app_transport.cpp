@@ -123,6 +123,12 @@ void ChatApp::on_event(const TransferProgressEvent& event) {
 void ChatApp::on_event(const TransferFailedEvent& event) {
     state_.update_attachment_status(event.blob, AttachmentStatus::Failed);
     host_.log_debug("transfer failed: " + one_line(event.reason));
+    if (++failures_since_sweep_ >= kFailuresBetweenSweeps) {
+        failures_since_sweep_ = 0;
+        if (!blob_store_.forget_unnamed(/*failed_only=*/true)) {
+            host_.log_warn("Could not forget the failed attachments that no message names");
+        }
+    }
 }
 
 void ChatApp::on_event(const TransferCompleteEvent& event) {

@@ -450,5 +450,42 @@ TEST(TrustRecords, OfStrangersWhoProveTheirKeysAreBoundedButDecisionsAndConversa
     EXPECT_TRUE(anns.exists(DeviceKey, last.fingerprint()));
 }
 
+TEST(Offers, ThatATrustedPeerCancelsForAsLongAsItLikesLeaveFewRecords) {
+    ChatUser ann("Ann");
+    Lan network;
+    network.on_tick = [&](Seconds dt) { ann.frame(dt); };
+    const TestIdentity eve;
+    RawPeer peer(network, port_of(ann), node_of(ann), eve, "127.0.0.1");
+    peer.self.name = "Eve";
+    peer.shake_hands();
+    broadcast_datagram(encode_beacon({eve.id(), "Eve", 0, 7, eve.identity.short_fingerprint()}));
+    ASSERT_TRUE(network.run_until([&] { return ann.host->user.select("Eve"); }));
+    ann.decide("Eve", "Trust");
+
+    const auto message = random_id<MessageId>();
+    peer.send(FrameType::chat_post,
+              encode_chat_post({.msg_id = message, .parts = {TextPart{"files follow"}}, .ts = 1}));
+    constexpr int kCycles = 3 * ChatApp::kFailuresBetweenSweeps + 100;
+    for (int cycle = 1; cycle <= kCycles; ++cycle) {
+        const BlobId blob{static_cast<std::uint64_t>(cycle)};
+        peer.send(FrameType::blob_offer,
+                  encode_blob_offer(
+                      {.msg_id = message, .blob_id = blob, .filename = "f.txt", .byte_size = 1}));
+        peer.send(FrameType::blob_cancel, encode_blob_cancel({blob, "changed my mind"}));
+        if (cycle % 32 == 0) {
+            peer.sync();
+        }
+    }
+    peer.sync();
+    ASSERT_TRUE(ann.shows("files follow"));
+
+    sql::Database history;
+    ASSERT_TRUE(history.open(ann.data_dir() / ("parley_" + to_string(node_of(ann)) + ".db")));
+    std::int64_t records = 0;
+    ASSERT_TRUE(history.prepared("SELECT COUNT(*) FROM blobs").read_row(records));
+    EXPECT_GT(records, 0);
+    EXPECT_LE(records, ChatApp::kFailuresBetweenSweeps);
+}
+
 }  // namespace
 }  // namespace tindral::plugin::parley

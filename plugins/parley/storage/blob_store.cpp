@@ -198,7 +198,7 @@ bool BlobStore::fail(BlobId id) {
     return update_status(id, BlobStatus::Failed);
 }
 
-bool BlobStore::forget_unnamed() {
+bool BlobStore::forget_unnamed(bool failed_only) {
     if (database_ == nullptr) {
         return false;
     }
@@ -209,7 +209,7 @@ bool BlobStore::forget_unnamed() {
     }
     std::vector<BlobId> unnamed;
     sql::Query ended = prepared("SELECT id FROM blobs WHERE status IN (?1, ?2)");
-    ended.bind(BlobStatus::Complete, BlobStatus::Failed);
+    ended.bind(failed_only ? BlobStatus::Failed : BlobStatus::Complete, BlobStatus::Failed);
     for (BlobId id{}; ended.read_row(id);) {
         if (!named->contains(id) && !pending_.contains(id)) {
             unnamed.push_back(id);

@@ -77,9 +77,9 @@ public:
     void close_all_pending() { pending_.clear(); }
 
     /// Deletes the received and the failed blobs that no stored message names, their files and
-    /// their previews. Needs the messages in the same database; does nothing when it cannot read
-    /// every one of them.
-    bool forget_unnamed();
+    /// their previews; with `failed_only`, just the failed ones, which nothing shows. Needs the
+    /// messages in the same database; does nothing when it cannot read every one of them.
+    bool forget_unnamed(bool failed_only = false);
 
 private:
     /// A file that is being received.
