@@ -21,9 +21,14 @@ std::string outcome(bool ok) {
 
 void ChatApp::on_message(Message message) {
     if (message.kind == MessageKind::System) {
-        // The transport's own notices are clean already; a peer may have sent anything.
+        // The transport's own notices are clean already; a peer may have sent anything, and as
+        // often as it likes.
         const std::string text = message_text(message);
-        host_.log_info("transport: " + (message.sender == NodeId::None ? text : one_line(text)));
+        if (message.sender == NodeId::None) {
+            host_.log_info("transport: " + text);
+        } else {
+            host_.log_debug("transport: " + one_line(text));
+        }
     } else if (message.sender == state_.runtime_config.node_id) {
         store_.mark_message_delivery(message.id, message.delivery);
         state_.update_message_delivery(message.id, message.delivery);

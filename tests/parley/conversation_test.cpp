@@ -326,6 +326,8 @@ TEST_F(Talking, ABeaconThatClaimsAVerifiedPeerNeitherRenamesNorMovesIt) {
 }
 
 TEST(Names, FromTheNetworkShowAsOneCleanLineEverywhere) {
+    // A peer's system posts are logged at debug level, for those who ask.
+    const test::ScopedEnv debug("TINDRAL_LOG_DEBUG", "1");
     ChatUser ann("Ann");
     Lan lan;
     std::string name = "Eve\nwith\r\nbreaks";
