@@ -86,9 +86,8 @@ std::vector<NodeId> TrustKeeper::review(std::vector<PeerSummary>& peers, Unknown
 void TrustKeeper::forget_strangers() {
     strangers_since_pruned_ = 0;
     const auto talked_to = [this](const Record& record) {
-        PublicKey key{};
-        return has_history_ && hex_decode(record.public_key, key) &&
-               has_history_(NodeId{derive_node_id(key)});
+        const std::optional<std::uint64_t> node = node_of(record);
+        return has_history_ && node && has_history_(NodeId{*node});
     };
     sql::Transaction transaction = store_.transaction();
     store_.prune_undecided(kMaxUndecidedDevices, talked_to);

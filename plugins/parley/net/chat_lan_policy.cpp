@@ -2,7 +2,6 @@
 #include <cinttypes>
 
 #include "parley/net/chat_lan_transport.hpp"
-#include "parley/security/peer_crypto.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::parley {
@@ -183,11 +182,10 @@ void LanTransport::recall_verified_addresses() {
         return;
     }
     for (const security::PeerTrustRecord& record : trust_store_->load_all()) {
-        security::PublicKey key{};
+        const std::optional<std::uint64_t> node = security::node_of(record);
         if (record.identity_kind == security::IdentityKind::DeviceKey &&
-            record.trust_state == TrustState::Trusted && !record.verified_address.empty() &&
-            security::hex_decode(record.public_key, key)) {
-            verified_at_[NodeId{security::derive_node_id(key)}] = record.verified_address;
+            record.trust_state == TrustState::Trusted && !record.verified_address.empty() && node) {
+            verified_at_[NodeId{*node}] = record.verified_address;
         }
     }
 }

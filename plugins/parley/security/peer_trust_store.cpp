@@ -1,5 +1,6 @@
 #include "parley/security/peer_trust_store.hpp"
 
+#include "parley/security/peer_crypto.hpp"
 #include "parley/storage/paths.hpp"
 
 namespace tindral::security {
@@ -64,6 +65,11 @@ std::optional<PeerTrustRecord> next_record(sql::Query& query) {
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> node_of(const PeerTrustRecord& record) {
+    PublicKey key{};
+    return hex_decode(record.public_key, key) ? std::optional(derive_node_id(key)) : std::nullopt;
+}
 
 std::filesystem::path default_trust_db_path() {
     return plugin::parley::data_file("peer_security.db");

@@ -33,6 +33,9 @@ struct PeerTrustRecord {
     bool operator==(const PeerTrustRecord&) const = default;
 };
 
+/// The node id that the record's public key gives; nothing when it holds no key.
+std::optional<std::uint64_t> node_of(const PeerTrustRecord& record);
+
 std::filesystem::path default_trust_db_path();
 
 /// Keeps the user's decisions about peers, and takes none itself. While it is closed it finds
