@@ -14,7 +14,6 @@ namespace {
 using sdk::method;
 
 constexpr const char* kThemeChanged = "theme.changed";
-constexpr const char* kInMemory = ":memory:";
 
 /// For a device without an identity; the same for the life of the process.
 NodeId fallback_node_id() {
@@ -32,11 +31,7 @@ void ChatApp::init() {
     init_identity();
     register_actions();
     open_stores();
-    // A history that cannot be read may hold the device: its record stays.
-    trust_.set_history([this](NodeId node) {
-        const auto messages = store_.load_messages(conversation_with(node), 1);
-        return !messages || !messages->empty();
-    });
+    trust_.set_history([this](NodeId node) { return may_hold_messages(conversation_with(node)); });
     trust_.open();
     start_transport();
     host_.subscribe_event(kThemeChanged, method<&ChatApp::on_theme_changed>, this);
@@ -134,10 +129,10 @@ void ChatApp::open_stores() {
     // Without its identity the device would get a new history, and a new file, on every run.
     const bool keeps_history = identity_.available() && identity_.lasts();
     const std::filesystem::path path =
-        keeps_history ? default_db_path(state_.runtime_config.node_id) : kInMemory;
+        keeps_history ? default_db_path(state_.runtime_config.node_id) : sql::kInMemory;
     const bool opened = open_history(path);
     state_.history_kept = keeps_history && opened;
-    if (!opened && !open_history(kInMemory)) {
+    if (!opened && !open_history(sql::kInMemory)) {
         return;
     }
     host_.log_info("Store opened: " + path.string());

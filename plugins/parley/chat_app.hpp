@@ -124,6 +124,7 @@ private:
     void on_peers(std::vector<PeerSummary> peers);
     void list_conversation_with(const PeerSummary& peer);
     void drop_idle_conversations();
+    bool may_hold_messages(ConversationId id) const;
 
     sdk::Host host_;
     ChatState state_;

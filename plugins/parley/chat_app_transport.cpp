@@ -185,17 +185,18 @@ void ChatApp::list_conversation_with(const PeerSummary& peer) {
     }
 }
 
+// A conversation whose messages cannot be read may have some.
+bool ChatApp::may_hold_messages(ConversationId id) const {
+    const std::optional<std::vector<Message>> messages = store_.load_messages(id, 1);
+    return !messages || !messages->empty();
+}
+
 void ChatApp::drop_idle_conversations() {
     const auto is_idle = [this](const Conversation& conversation) {
-        if (conversation.last_message_at_ms != 0 || !conversation.draft.text.empty() ||
-            conversation.id == state_.selected_conversation_id() ||
-            state_.find_peer(conversation.remote_node_id) != nullptr) {
-            return false;
-        }
-        // One whose messages cannot be read may have some.
-        const std::optional<std::vector<Message>> messages =
-            store_.load_messages(conversation.id, 1);
-        return messages && messages->empty();
+        return conversation.last_message_at_ms == 0 && conversation.draft.text.empty() &&
+               conversation.id != state_.selected_conversation_id() &&
+               state_.find_peer(conversation.remote_node_id) == nullptr &&
+               !may_hold_messages(conversation.id);
     };
     while (state_.conversations.size() > kMaxIdleConversations) {
         const auto idle = std::ranges::find_if(state_.conversations, is_idle);

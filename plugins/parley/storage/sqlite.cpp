@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
 constexpr mode_t kOwnerOnly = 0600;
-constexpr const char* kInMemory = ":memory:";
 constexpr const char* kJournals[] = {"-wal", "-journal"};
 
 bool present(const std::filesystem::path& path) {

@@ -18,6 +18,9 @@ struct sqlite3_stmt;
 
 namespace tindral::sql {
 
+/// The path that opens a database in memory, which goes when it is closed.
+inline constexpr const char* kInMemory = ":memory:";
+
 /// One use of a prepared statement. It is reset when this object goes, so that a finished read
 /// holds no transaction open. A query whose statement could not be prepared fails every step.
 /// A read that ends early because of an error says so in `failed`, so that a damaged file is not
