@@ -34,6 +34,7 @@ void ChatApp::init() {
     trust_.set_history([this](NodeId node) { return may_hold_messages(conversation_with(node)); });
     trust_.open();
     start_transport();
+    resend_undelivered();
     host_.subscribe_event(kThemeChanged, method<&ChatApp::on_theme_changed>, this);
     host_.log_info("Parley initialized");
 }
@@ -64,6 +65,10 @@ void ChatApp::on_frame(Seconds dt) {
     state_.clear_expired_typing(now_);
     keep_typing_alive();
     opener_.reap();
+    if (now_ >= next_waiting_check_) {
+        next_waiting_check_ = now_ + Seconds(1);
+        state_.mark_waiting(static_cast<std::uint64_t>(wall_clock_ms() - kWaitedLongMs));
+    }
     if (Conversation* read = state_.selected_conversation(); read != nullptr && panel_.is_open()) {
         set_unread(*read, 0);
     }
@@ -216,6 +221,17 @@ void ChatApp::start_transport() {
                                config.tcp_port));
     const bool started = transport_->start(config, std::move(callbacks));
     host_.log_info(started ? "transport started OK" : "transport start FAILED");
+}
+
+// The peer drops a repeat of what it has kept, and acknowledges it.
+void ChatApp::resend_undelivered() {
+    const NodeId self = state_.runtime_config.node_id;
+    const auto held_for = std::chrono::duration_cast<std::chrono::milliseconds>(Outbox::kMaxAge);
+    const auto since =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, wall_clock_ms() - held_for.count()));
+    for (const Message& message : store_.load_undelivered(self, since, kMaxResentAtStart)) {
+        transport_->resend_message(message);
+    }
 }
 
 void ChatApp::open_panel() {

@@ -7,6 +7,7 @@
 
 #include "base/child_process.hpp"
 #include "parley/net/chat_transport.hpp"
+#include "parley/net/outbox.hpp"
 #include "parley/storage/chat_store.hpp"
 #include "parley/storage/preview_generator.hpp"
 #include "parley/trust_keeper.hpp"
@@ -31,6 +32,10 @@ public:
     /// After this many failed transfers, the records of those that no message names go: a peer
     /// may offer and cancel for as long as its session lasts.
     static constexpr int kFailuresBetweenSweeps = 256;
+    /// A post that has waited this long for its peer says so in its row.
+    static constexpr std::int64_t kWaitedLongMs = 60'000;
+    /// Of the posts that earlier runs sent and nobody acknowledged, the latest this many go again.
+    static constexpr int kMaxResentAtStart = 4096;
 
     ChatApp(TindralHost* host, std::unique_ptr<IChatTransport> transport);
     ChatApp(const ChatApp&) = delete;
@@ -64,6 +69,7 @@ private:
     /// Warns once when storing starts to fail, and not again until it has worked.
     void note_stored(bool stored);
     void start_transport();
+    void resend_undelivered();
     void on_theme_changed() {}
     void action_toggle_panel();
     void widget_on_username_edit() override;
@@ -144,6 +150,7 @@ private:
     std::string pane_state_json_ = "{}";
 
     Seconds now_{};
+    Seconds next_waiting_check_{};
     std::optional<Typing> typing_;
     bool store_failing_ = false;
     int failures_since_sweep_ = 0;
