@@ -140,7 +140,8 @@ void ChatApp::open_stores() {
     if (!opened && !open_history(sql::kInMemory)) {
         return;
     }
-    host_.log_info("Store opened: " + path.string());
+    host_.log_info(state_.history_kept ? "Store opened: " + path.string()
+                                       : std::string("Store opened in memory; nothing is kept"));
 
     const std::filesystem::path blob_folder =
         state_.history_kept ? std::filesystem::path(path.parent_path() / path.stem()) += "_blobs"
@@ -162,6 +163,8 @@ void ChatApp::open_stores() {
 
 bool ChatApp::open_history(const std::filesystem::path& path) {
     const bool opened = store_.open(path) && store_.init_schema();
+    // The frame does not wait for another process: what cannot be written now is tried again.
+    store_.database().set_lock_wait(kFrameLockWaitMs);
     if (const std::filesystem::path& copy = store_.database().set_aside_as(); !copy.empty()) {
         notify(path.string() + " could not be used and was set aside as " + copy.string() +
                    ". The history starts anew.",

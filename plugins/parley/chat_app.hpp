@@ -36,6 +36,8 @@ public:
     static constexpr std::int64_t kWaitedLongMs = 60'000;
     /// Of the posts that earlier runs sent and nobody acknowledged, the latest this many go again.
     static constexpr int kMaxResentAtStart = 4096;
+    /// How long a write on the frame thread waits for another process's lock.
+    static constexpr int kFrameLockWaitMs = 5;
 
     ChatApp(TindralHost* host, std::unique_ptr<IChatTransport> transport);
     ChatApp(const ChatApp&) = delete;
