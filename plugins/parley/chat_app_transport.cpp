@@ -161,7 +161,8 @@ void ChatApp::deliver_download(const BlobInfo& blob) const {
 }
 
 void ChatApp::on_peers(std::vector<PeerSummary> peers) {
-    for (const NodeId node : trust_.review(peers, state_.runtime_config.unknown_peer_policy)) {
+    for (const NodeId node :
+         trust_.review(peers, state_.runtime_config.unknown_peer_policy, now_)) {
         transport_->disconnect_peer(node);
     }
     state_.peers = std::move(peers);
