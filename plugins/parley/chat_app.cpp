@@ -48,7 +48,8 @@ void ChatApp::shutdown() {
     store_.close();
     if (!unsaved_blobs_.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(std::exchange(unsaved_blobs_, {}), ignored);
+        std::filesystem::remove_all(unsaved_blobs_, ignored);
+        std::filesystem::remove(std::exchange(unsaved_blobs_, {}).parent_path(), ignored);
     }
     trust_.close();
     username_dialog_.close();
@@ -144,8 +145,11 @@ void ChatApp::open_stores() {
                                        : std::string("Store opened in memory; nothing is kept"));
 
     const std::filesystem::path blob_folder =
-        state_.history_kept ? std::filesystem::path(path.parent_path() / path.stem()) += "_blobs"
-                            : data_file("parley_unsaved_blobs");
+        state_.history_kept
+            ? std::filesystem::path(path.parent_path() / path.stem()) += "_blobs"
+            // The node id of such a run is its own: another run on this home
+            // may keep its attachments beside these.
+            : data_file("parley_unsaved_blobs") / to_string(state_.runtime_config.node_id);
     if (!state_.history_kept) {
         unsaved_blobs_ = blob_folder;
     }
