@@ -106,7 +106,8 @@ private:
     void note_last_message(Conversation& conversation, std::uint64_t time_ms, std::string preview);
     void on_clear_history();
     void delete_selected_conversation() override;
-    void delete_conversation(ConversationId id);
+    /// False, with nothing changed, when the history cannot take the deletion.
+    bool delete_conversation(ConversationId id);
     void on_add_demo_peer();
     void on_peer_details() override;
     void refresh_peer_dialog();

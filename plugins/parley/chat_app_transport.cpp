@@ -201,10 +201,9 @@ void ChatApp::drop_idle_conversations() {
     };
     while (state_.conversations.size() > kMaxIdleConversations) {
         const auto idle = std::ranges::find_if(state_.conversations, is_idle);
-        if (idle == state_.conversations.end()) {
+        if (idle == state_.conversations.end() || !delete_conversation(idle->id)) {
             return;
         }
-        delete_conversation(idle->id);
     }
 }
 

@@ -80,6 +80,25 @@ TEST_F(Alone, ClearingHidesTheHistoryAndDeletingRemovesIt) {
     EXPECT_TRUE(ann.shows("No messages yet."));
 }
 
+TEST_F(Alone, AConversationThatCannotBeDeletedStaysAndTheUserIsTold) {
+    std::optional<test::SmallDisk> disk;
+    ann.restart([&] { disk.emplace(ann.home / ".config"); });
+    act("add_demo_peer");
+    ann.say("still here");
+    disk->fill();
+    ann.decide("demo-peer", "Delete conversation");
+    EXPECT_TRUE(host.notices.contains(
+        "The conversation cannot be deleted: no space left on device. It stays as it is."));
+    EXPECT_TRUE(ann.sees("demo-peer"));
+    EXPECT_TRUE(ann.shows("still here"));
+
+    ann.restart([&] { disk->free(); });
+    ann.select("demo-peer");
+    ann.decide("demo-peer", "Delete conversation");
+    ann.restart();
+    EXPECT_FALSE(ann.sees("demo-peer"));
+}
+
 TEST_F(Alone, AMessageIsKeptEvenIfAnotherProcessDeletedItsConversation) {
     act("add_demo_peer");
     ChatStore shared;
