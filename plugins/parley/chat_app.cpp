@@ -299,9 +299,9 @@ void ChatApp::restore_pane_state(const char* json) {
         }
     }
     if (saved.draft) {
-        composer_.load(*saved.draft);
+        note_draft_bound(composer_.load(*saved.draft));
     }
-    state_.runtime_config.room = saved.room.value_or(state_.runtime_config.room);
+    state_.runtime_config.room = bounded_room(saved.room.value_or(state_.runtime_config.room));
     state_.set_scroll_offset(saved.scroll_offset.value_or(state_.scroll_offset()));
 }
 

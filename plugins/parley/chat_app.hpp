@@ -91,6 +91,8 @@ private:
     std::optional<BlobInfo> import_attachment(const std::string& path);
     MessageId post(ContentPart part, const std::string& preview);
     void save_current_draft();
+    /// Tells the user, once, that the composer left the end of a text out.
+    void note_draft_bound(bool whole);
     void note_keystroke();
     void keep_typing_alive();
     void send_typing_start();
@@ -156,6 +158,7 @@ private:
     Seconds next_waiting_check_{};
     std::optional<Typing> typing_;
     bool store_failing_ = false;
+    bool draft_cut_ = false;
     int failures_since_sweep_ = 0;
     /// The attachments of a history that lives in memory; they go with it.
     std::filesystem::path unsaved_blobs_;

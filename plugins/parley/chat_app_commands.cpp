@@ -57,7 +57,7 @@ void ChatApp::show_conversation(ConversationId id) {
     }
     state_.set_selected_conversation(id);
     state_.set_transcript(std::move(rows));
-    composer_.load(store_.load_draft(id));
+    note_draft_bound(composer_.load(store_.load_draft(id)));
     panel_.request_composer_focus();
     panel_.request_scroll_to_end();
 }

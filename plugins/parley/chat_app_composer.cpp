@@ -30,19 +30,29 @@ ContentPart part_for(const BlobInfo& blob) {
 }  // namespace
 
 void ChatApp::widget_on_composer_change(const char* text) {
-    composer_.set_text(sdk::or_empty(text));
-    panel_.note_composer_shows(composer_.text());
+    // The field shows all that was typed; a text that was cut goes back to it.
+    note_draft_bound(composer_.set_text(sdk::or_empty(text)));
+    panel_.note_composer_shows(sdk::or_empty(text));
     note_keystroke();
 }
 
 void ChatApp::on_composer_paste() {
     const std::string text = sdk::or_empty(host_.clipboard_get_text());
     if (!text.empty()) {
-        composer_.insert(text);
+        note_draft_bound(composer_.insert(text));
         note_keystroke();
         panel_.request_composer_focus();
         refresh_widget_tree();
     }
+}
+
+void ChatApp::note_draft_bound(bool whole) {
+    if (!whole && !draft_cut_) {
+        notify(sdk::format("A message holds up to %zu KiB of text; the rest was left out.",
+                           Composer::kMaxBytes >> 10),
+               "warn", kRefusalSeconds);
+    }
+    draft_cut_ = !whole;
 }
 
 void ChatApp::on_composer_send() {

@@ -99,6 +99,19 @@ TEST_F(Alone, AConversationThatCannotBeDeletedStaysAndTheUserIsTold) {
     EXPECT_FALSE(ann.sees("demo-peer"));
 }
 
+TEST_F(Alone, ADraftHoldsWhatAMessageCanAndItsPaneStateStaysReadable) {
+    constexpr std::size_t kHostReadsUpTo = 1 << 20;
+    act("add_demo_peer");
+    // Quotes take twice their size in the pane state.
+    ann.type(std::string(1'200'000, '"'));
+    EXPECT_EQ(ann.composer().text.size(), Composer::kMaxBytes);
+    EXPECT_TRUE(host.notices.contains("A message holds up to 64 KiB of text"));
+    EXPECT_LE(std::string(ann.app->save_pane_state(1)).size(), kHostReadsUpTo);
+
+    ann.restart();
+    EXPECT_EQ(ann.composer().text, std::string(Composer::kMaxBytes, '"'));
+}
+
 TEST_F(Alone, AMessageIsKeptEvenIfAnotherProcessDeletedItsConversation) {
     act("add_demo_peer");
     ChatStore shared;
