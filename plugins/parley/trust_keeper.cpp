@@ -165,22 +165,30 @@ void TrustKeeper::end_trust_once(const PeerSummary& peer) {
 }
 
 void TrustKeeper::note_seen(const PeerSummary& peer, std::optional<Record> record) {
+    // A store that another process holds costs each write a wait: what fails waits for a while.
+    if (now_ < next_write_at_) {
+        return;
+    }
+    bool written = true;
     if (!record) {
         record = record_for(peer);
         record->permissions = PermissionMask::Default;
-        strangers_since_pruned_ += store_.upsert(*record) ? 1 : 0;
+        written = store_.upsert(*record);
+        strangers_since_pruned_ += written ? 1 : 0;
     } else if (record->display_name != peer.name || record->public_key != peer.public_key) {
-        store_.upsert(record_for(peer));
+        written = store_.upsert(record_for(peer));
     } else if (record->trust_state == TrustState::Trusted &&
-               record->verified_address != peer.address &&
-               store_.set_verified_address(DeviceKey, peer.verified_fingerprint, peer.address)) {
+               record->verified_address != peer.address) {
         // So that after a restart, too, a beacon from elsewhere cannot move the device.
-        record->verified_address = peer.address;
-        recalled_[{DeviceKey, peer.verified_fingerprint}] = record;
-    } else if (std::abs(seen_at_ms_ - record->last_seen_ms) >= kLastSeenPrecisionMs &&
-               store_.update_last_seen(DeviceKey, peer.verified_fingerprint, seen_at_ms_)) {
-        record->last_seen_ms = seen_at_ms_;
-        recalled_[{DeviceKey, peer.verified_fingerprint}] = record;
+        written = store_.set_verified_address(DeviceKey, peer.verified_fingerprint, peer.address);
+        record->verified_address = written ? peer.address : record->verified_address;
+    } else if (std::abs(seen_at_ms_ - record->last_seen_ms) >= kLastSeenPrecisionMs) {
+        written = store_.update_last_seen(DeviceKey, peer.verified_fingerprint, seen_at_ms_);
+        record->last_seen_ms = written ? seen_at_ms_ : record->last_seen_ms;
+    }
+    recalled_[{DeviceKey, peer.verified_fingerprint}] = record;
+    if (!written) {
+        next_write_at_ = now_ + kKeepPendingEvery;
     }
 }
 

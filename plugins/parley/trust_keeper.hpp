@@ -86,6 +86,7 @@ private:
     std::vector<std::string> in_sight_;  ///< the verified fingerprints of the last review
     Seconds now_{};                      ///< the application's clock, as of the last review
     Seconds next_keep_at_{};
+    Seconds next_write_at_{};  ///< of what the peer list makes us record
     std::function<bool(NodeId)> has_history_;
     std::size_t strangers_since_pruned_ = 0;
     /// What the store said, as of its revision.
