@@ -26,6 +26,10 @@ GlazeState::~GlazeState() {
     }
 }
 
+std::size_t GlazeState::builtin_count() const {
+    return std::ranges::count_if(effects_, &EffectEntry::builtin);
+}
+
 void GlazeState::toggle() {
     const int pane = host_.pane_get_focused();
     if (pane < 1) {

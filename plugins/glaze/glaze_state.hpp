@@ -20,6 +20,8 @@ public:
 
     /// The actions need at least one.
     std::size_t effect_count() const { return effects_.size(); }
+    /// Those of the effects that are built in.
+    std::size_t builtin_count() const;
 
     void on_frame(double dt) { folder_.on_frame(dt); }
 

@@ -15,6 +15,7 @@ TEST_F(Glaze, OnlyShaderFilesBecomeEffectsAndEachOnlyOnce) {
     }
     ASSERT_TRUE(launch());
     EXPECT_TRUE(host.log.contains("Loaded external shader 'wave' => eid=18 layer=composite"));
+    EXPECT_TRUE(host.log.contains("Loaded 18 effects (17 builtin)"));
     check_folder();
     EXPECT_EQ(notice(), "") << "an unchanged file is not reloaded";
     act("prev");
