@@ -115,4 +115,8 @@ const TindralPluginExports& plugin_exports() {
     return g_exports;
 }
 
+bool checks_pending() {
+    return g_plugin && g_plugin->checks_pending();
+}
+
 }  // namespace glaze

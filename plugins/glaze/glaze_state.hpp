@@ -24,6 +24,7 @@ public:
     std::size_t builtin_count() const;
 
     void on_frame(double dt) { folder_.on_frame(dt); }
+    bool checks_pending() const { return folder_.checks_pending(); }
 
     // The actions, which work on the focused pane.
     void toggle();

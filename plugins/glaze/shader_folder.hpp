@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "glaze/pane_effects.hpp"
+#include "glaze/shader_check.hpp"
 
 namespace glaze {
 
@@ -28,8 +29,9 @@ public:
 
     /// Loads the files that are there now.
     void start();
-    /// Looks for new and changed files twice a second.
+    /// Looks for new and changed files twice a second, and takes in the checks that have ended.
     void on_frame(double dt);
+    bool checks_pending() const { return checks_.any_pending(); }
 
 private:
     /// Files change between looks; a file that failed is told of again only once it has.
@@ -42,10 +44,15 @@ private:
     };
 
     void scan_shader_dir();
-    void load(std::string_view name, const std::string& path);
+    void load(const std::string& path);
     void reload_if_changed(EffectEntry& effect);
+    void take_verdicts(std::vector<ShaderChecks::Verdict> verdicts);
+    void create(const std::string& path, const std::string& text, std::int64_t mtime);
+    void reload(EffectEntry& effect, const std::string& text);
+    /// Tells of a file that may not become an effect, or may not change the one it is.
+    void refuse(const std::string& path, const std::string& why);
     /// Why the text cannot be an effect; empty when it can.
-    static std::string refusal(const EffectEntry& effect, const std::string& text);
+    static std::string refusal(const std::string& text);
     void mend_params(const EffectEntry& effect, const std::string& text);
 
     tindral::sdk::Host host_;
@@ -54,6 +61,7 @@ private:
     PaneEffects& panes_;
     double reload_accum_ = 0;                  ///< seconds since the last look
     std::map<std::string, Failure> failures_;  ///< by path, the last that was told of
+    ShaderChecks checks_{{checker_program().string()}};
 };
 
 }  // namespace glaze

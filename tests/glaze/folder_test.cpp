@@ -32,9 +32,9 @@ TEST_F(Glaze, ASavedFileReloadsWithinASecondAndABrokenSaveLeavesTheWorkingEffect
     EXPECT_EQ(color_of(TINDRAL_LAYER_CURSOR), kRed);
 
     save("tint.glsl", painter("vec4(0, 1, 0, 1)", "// @layer content"));
-    host.run_frames(3, 0.125);
+    run_frames(3, 0.125);
     EXPECT_EQ(color_of(TINDRAL_LAYER_CURSOR), kRed) << "the folder is left alone in between";
-    host.run_frames(1, 0.125);
+    run_frames(1, 0.125);
     EXPECT_EQ(notice(), "[info] Glaze: Reloaded: tint");
     EXPECT_EQ(color_of(TINDRAL_LAYER_CONTENT), kGreen);
     EXPECT_FALSE(effects->any_attached(TINDRAL_LAYER_CURSOR));
@@ -75,13 +75,13 @@ TEST_F(Glaze, AFileThatFailsIsToldOfOnceForEachVersion) {
         });
     };
     const std::string unreadable = "Failed to read shader: " + (folder / "empty.glsl").string();
-    host.run_frames(4, 0.5);
+    run_frames(4, 0.5);
     EXPECT_EQ(lines("Compile error in 'broken'"), 1);
     EXPECT_EQ(lines(unreadable), 1);
 
     save("broken.glsl", "still nonsense");
     save("empty.glsl", "");
-    host.run_frames(4, 0.5);
+    run_frames(4, 0.5);
     EXPECT_EQ(lines("Compile error in 'broken'"), 2);
     EXPECT_EQ(lines(unreadable), 2);
 
@@ -105,6 +105,50 @@ TEST_F(Glaze, AFileWithTooManyParametersIsRefusedByName) {
     save("full.glsl", painter("vec4(1)", params + "uniform float u_more;"));
     check_folder();
     EXPECT_EQ(notice(), "[error] Glaze: Refused 'full': it declares 65 parameters, more than 64");
+}
+
+/// About 400 bytes that expand to 65,536 terms, which are too many for the driver's compiler.
+std::string macro_bomb() {
+    std::string text = "#version 330 core\nout vec4 frag_color;\n#define T0 1.0\n";
+    for (int i = 1; i <= 16; ++i) {
+        text += "#define T" + std::to_string(i) + " T" + std::to_string(i - 1) + "+T" +
+                std::to_string(i - 1) + "\n";
+    }
+    return text + "void main() { frag_color = vec4(T16); }\n";
+}
+
+TEST_F(Glaze, AFileThatEndsTheCompilerIsRefusedByNameAndTheHostGoesOn) {
+    save("bomb.glsl", macro_bomb());
+    save("fine.glsl", painter("vec4(1, 0, 0, 1)"));
+    ASSERT_TRUE(launch());
+    EXPECT_TRUE(host.log.contains(
+        "Refused 'bomb': the graphics driver's compiler crashed on it (Segmentation fault)"));
+    EXPECT_TRUE(host.log.contains("Loaded 18 effects (17 builtin)"));
+    choose("fine");
+    act("toggle");
+
+    save("fine.glsl", macro_bomb());
+    check_folder();
+    EXPECT_THAT(notice(), StartsWith("[error] Glaze: Refused 'fine': the graphics driver's"));
+    EXPECT_EQ(color_of(TINDRAL_LAYER_COMPOSITE), kRed);
+    check_folder();
+    EXPECT_EQ(notice(), "") << "a version is checked once";
+}
+
+TEST_F(Glaze, AFileLargerThanAShaderMayBeIsRefusedByName) {
+    const std::string most = painter("vec4(1)");
+    save("most.glsl", most + std::string(glaze::kMostShaderBytes - most.size(), ' '));
+    save("more.glsl", most + std::string(glaze::kMostShaderBytes - most.size() + 1, ' '));
+    ASSERT_TRUE(launch());
+    EXPECT_TRUE(host.log.contains("Loaded external shader 'most'"));
+    EXPECT_TRUE(host.log.contains(
+        "Refused 'more': it holds 65537 bytes, more than the 65536 that a shader may hold"));
+
+    save("most.glsl", std::string(3 << 20, ' '));
+    check_folder();
+    EXPECT_EQ(notice(),
+              "[error] Glaze: Refused 'most': it holds 3145728 bytes, more than the "
+              "65536 that a shader may hold");
 }
 
 TEST_F(Glaze, AHugeFileIsReadUpToItsFirstMebibyte) {
