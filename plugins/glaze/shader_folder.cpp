@@ -18,6 +18,7 @@ constexpr double kSecondsBetweenLooks = 0.5;
 constexpr int kMostEntries = 64;
 constexpr std::uint64_t kMostBytes = 1 << 20;
 constexpr std::string_view kExtension = ".glsl";
+constexpr int kLooksMissedBeforeGone = 2;
 
 std::optional<TindralFileStat> stat_file(const sdk::Host& host, const std::string& path) {
     TindralFileStat stat{};
@@ -193,8 +194,13 @@ void ShaderFolder::create(const std::string& path, const std::string& text, std:
     effects_.push_back(std::move(effect));
 }
 
+bool ShaderFolder::gone(const EffectEntry& effect) {
+    return effect.looks_missed >= kLooksMissedBeforeGone;
+}
+
 void ShaderFolder::reload_if_changed(EffectEntry& effect) {
     const std::optional<TindralFileStat> stat = stat_file(host_, effect.path);
+    effect.looks_missed = stat ? 0 : effect.looks_missed + 1;
     if (!stat || stat->mtime == effect.mtime) {
         return;
     }

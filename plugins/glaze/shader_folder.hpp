@@ -31,6 +31,9 @@ public:
     void start();
     /// Looks for new and changed files twice a second, and takes in the checks that have ended.
     void on_frame(double dt);
+    /// Whether the effect's file has been missing long enough for it to go: an editor may delete a
+    /// file before it writes the new version.
+    static bool gone(const EffectEntry& effect);
     bool checks_pending() const { return checks_.any_pending(); }
 
 private:

@@ -107,6 +107,43 @@ TEST_F(Glaze, AFileWithTooManyParametersIsRefusedByName) {
     EXPECT_EQ(notice(), "[error] Glaze: Refused 'full': it declares 65 parameters, more than 64");
 }
 
+TEST_F(Glaze, AnEffectWhoseFileIsGoneIsReleasedFromEveryPaneAndTheList) {
+    const std::string red = painter("vec4(u_red, 0, 0, 1)", "uniform float u_red; // default=1");
+    save("gone.glsl", red);
+    save("kept.glsl", painter("vec4(0, 1, 0, 1)"));
+    std::vector<std::uint32_t> destroyed;
+    static std::vector<std::uint32_t>* s_destroyed = &destroyed;
+    static const auto destroy = host.api.fx_destroy_effect;
+    host.api.fx_destroy_effect = [](TindralHost* caller, std::uint32_t effect) {
+        s_destroyed->push_back(effect);
+        destroy(caller, effect);
+    };
+    ASSERT_TRUE(launch());
+    choose("gone");
+    act("toggle");
+    act("params");
+    ASSERT_NE(host.user.find_window("Shader Parameters"), nullptr);
+
+    remove(folder / "gone.glsl");
+    check_folder();
+    EXPECT_EQ(color_of(TINDRAL_LAYER_COMPOSITE), kRed) << "an editor may be about to write it";
+    save("gone.glsl", red);
+    check_folder();
+    remove(folder / "gone.glsl");
+    check_folder();
+    EXPECT_THAT(destroyed, testing::IsEmpty());
+    check_folder();
+    EXPECT_THAT(destroyed, testing::ElementsAre(18));
+    EXPECT_FALSE(effects->any_attached());
+    EXPECT_EQ(host.user.find_window("Shader Parameters"), nullptr);
+
+    act("toggle");
+    EXPECT_EQ(notice(), "[info] Glaze: kept") << "the next effect has become the current one";
+    act("next");
+    EXPECT_EQ(notice(), "[info] Glaze: [1/18] CRT");
+    host.stop(*plugin);
+}
+
 /// About 400 bytes that expand to 65,536 terms, which are too many for the driver's compiler.
 std::string macro_bomb() {
     std::string text = "#version 330 core\nout vec4 frag_color;\n#define T0 1.0\n";
