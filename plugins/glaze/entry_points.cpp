@@ -115,8 +115,8 @@ const TindralPluginExports& plugin_exports() {
     return g_exports;
 }
 
-bool checks_pending() {
-    return g_plugin && g_plugin->checks_pending();
+bool busy() {
+    return g_plugin && g_plugin->busy();
 }
 
 }  // namespace glaze

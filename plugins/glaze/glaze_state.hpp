@@ -24,7 +24,7 @@ public:
     std::size_t builtin_count() const;
 
     void on_frame(double dt);
-    bool checks_pending() const { return folder_.checks_pending(); }
+    bool busy() const { return folder_.busy(); }
 
     // The actions, which work on the focused pane.
     void toggle();

@@ -70,25 +70,48 @@ std::string read_file(const sdk::Host& host, const std::string& path) {
     return text;
 }
 
+ShaderFolder::ShaderFolder(sdk::Host host, std::string dir, std::vector<EffectEntry>& effects,
+                           PaneEffects& panes)
+    : host_(host), shader_dir_(std::move(dir)), effects_(effects), panes_(panes) {
+    if (!shader_dir_.empty()) {
+        lister_.emplace(host_, shader_dir_, kMostEntries);
+    }
+}
+
 // The first files are waited for, so that the host starts with them.
 void ShaderFolder::start() {
-    if (!shader_dir_.empty()) {
-        scan_shader_dir();
+    if (lister_) {
+        if (const std::optional<TindralFileStat> folder = folder_stat()) {
+            listed_mtime_ = folder->mtime;
+            settling_ = true;
+            take_listing(lister_->list_now());
+        }
         take_verdicts(checks_.wait_for_verdicts());
         host_.log_info("Shader directory: " + shader_dir_);
     }
 }
 
+bool ShaderFolder::busy() const {
+    return checks_.any_pending() || (lister_ && lister_->busy());
+}
+
+// Whatever has come in is taken at once; the folder and the files are looked at twice a second.
 void ShaderFolder::on_frame(double dt) {
     if (checks_.any_pending()) {
         take_verdicts(checks_.take_verdicts());
     }
+    if (!lister_) {
+        return;
+    }
+    if (std::optional<Listing> listing = lister_->take()) {
+        take_listing(*listing);
+    }
     reload_accum_ += dt;
-    if (shader_dir_.empty() || reload_accum_ < kSecondsBetweenLooks) {
+    if (reload_accum_ < kSecondsBetweenLooks) {
         return;
     }
     reload_accum_ = 0;
-    scan_shader_dir();
+    look_at_folder();
     for (EffectEntry& effect : effects_) {
         if (!effect.builtin()) {
             reload_if_changed(effect);
@@ -96,15 +119,42 @@ void ShaderFolder::on_frame(double dt) {
     }
 }
 
-void ShaderFolder::scan_shader_dir() {
-    if (host_.fs_is_dir(shader_dir_) == 0) {
+std::optional<TindralFileStat> ShaderFolder::folder_stat() const {
+    const std::optional<TindralFileStat> stat = stat_file(host_, shader_dir_);
+    return stat && stat->is_dir != 0 && host_.fs_is_dir(shader_dir_) != 0 ? stat : std::nullopt;
+}
+
+// The folder is listed only when it has changed, which is when files have come or gone, and once
+// more at the next look: a file that came just after a listing may have left the folder's time as
+// it was, since that time is coarse. A file that failed is looked at by itself, since a change of
+// the file leaves the folder as it was.
+void ShaderFolder::look_at_folder() {
+    const std::optional<TindralFileStat> folder = folder_stat();
+    if (!folder) {
         return;
     }
-    std::array<TindralDirEntry, kMostEntries> entries{};
-    const int count = host_.fs_list_dir(shader_dir_, entries.data(), kMostEntries);
+    if (folder->mtime != listed_mtime_) {
+        if (lister_->request()) {
+            listed_mtime_ = folder->mtime;
+            settling_ = true;
+        }
+    } else if (settling_ && lister_->request()) {
+        settling_ = false;
+    }
+    std::vector<std::string> failing;
+    for (const auto& [path, failure] : failures_) {
+        failing.push_back(path);
+    }
+    for (const std::string& path : failing) {
+        if (stat_file(host_, path)) {
+            load(path);
+        }
+    }
+}
+
+void ShaderFolder::take_listing(const Listing& entries) {
     std::set<std::string> listed;
-    for (const TindralDirEntry& entry :
-         std::span(entries).first(std::clamp(count, 0, kMostEntries))) {
+    for (const TindralDirEntry& entry : entries) {
         const std::string path = shader_dir_ + "/" + entry.name;
         if (is_shader(entry) && std::ranges::count(effects_, path, &EffectEntry::path) == 0) {
             load(path);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "glaze/folder_lister.hpp"
 #include "glaze/pane_effects.hpp"
 #include "glaze/shader_check.hpp"
 
@@ -24,8 +25,7 @@ class ShaderFolder {
 public:
     /// An empty `dir` stands for no folder. It appends to `effects`.
     ShaderFolder(tindral::sdk::Host host, std::string dir, std::vector<EffectEntry>& effects,
-                 PaneEffects& panes)
-        : host_(host), shader_dir_(std::move(dir)), effects_(effects), panes_(panes) {}
+                 PaneEffects& panes);
 
     /// Loads the files that are there now.
     void start();
@@ -34,7 +34,8 @@ public:
     /// Whether the effect's file has been missing long enough for it to go: an editor may delete a
     /// file before it writes the new version.
     static bool gone(const EffectEntry& effect);
-    bool checks_pending() const { return checks_.any_pending(); }
+    /// True while a listing or a check is under way. Tests wait on it.
+    bool busy() const;
 
 private:
     /// Files change between looks; a file that failed is told of again only once it has.
@@ -46,7 +47,10 @@ private:
         bool operator==(const Failure&) const = default;
     };
 
-    void scan_shader_dir();
+    /// The folder's own record, when it is a folder.
+    std::optional<TindralFileStat> folder_stat() const;
+    void look_at_folder();
+    void take_listing(const Listing& entries);
     void load(const std::string& path);
     void reload_if_changed(EffectEntry& effect);
     void take_verdicts(std::vector<ShaderChecks::Verdict> verdicts);
@@ -65,6 +69,9 @@ private:
     double reload_accum_ = 0;                  ///< seconds since the last look
     std::map<std::string, Failure> failures_;  ///< by path, the last that was told of
     ShaderChecks checks_{{checker_program().string()}};
+    std::int64_t listed_mtime_ = 0;       ///< of the folder, when it was last listed
+    bool settling_ = false;               ///< the folder is listed once more after a change
+    std::optional<FolderLister> lister_;  ///< when there is a folder; its thread ends first
 };
 
 }  // namespace glaze

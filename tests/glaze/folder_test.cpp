@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include "glaze/shader_folder.hpp"
 #include "glaze_fixture.hpp"
 
@@ -105,6 +108,36 @@ TEST_F(Glaze, AFileWithTooManyParametersIsRefusedByName) {
     save("full.glsl", painter("vec4(1)", params + "uniform float u_more;"));
     check_folder();
     EXPECT_EQ(notice(), "[error] Glaze: Refused 'full': it declares 65 parameters, more than 64");
+}
+
+TEST_F(Glaze, TheFolderIsListedAwayFromTheFramesAndOnlyWhenItHasChanged) {
+    struct Listings {
+        std::thread::id frame_thread = std::this_thread::get_id();
+        std::atomic<int> on_frame_thread = 0;
+        std::atomic<int> elsewhere = 0;
+    } listings;
+    static Listings* s_listings = &listings;
+    static const auto list = host.api.fs_list_dir;
+    host.api.fs_list_dir = [](TindralHost* caller, const char* path, TindralDirEntry* entries,
+                              int capacity) {
+        const bool on_frame_thread = std::this_thread::get_id() == s_listings->frame_thread;
+        ++(on_frame_thread ? s_listings->on_frame_thread : s_listings->elsewhere);
+        return list(caller, path, entries, capacity);
+    };
+    save("first.glsl", painter("vec4(1)"));
+    ASSERT_TRUE(launch());
+    EXPECT_EQ(listings.on_frame_thread, 1) << "the start waits for the first files";
+    run_frames(4, 0.5);
+    const int settled = listings.elsewhere;
+    run_frames(8, 0.5);
+    EXPECT_EQ(listings.elsewhere, settled) << "a folder that has not changed is not listed again";
+
+    save("second.glsl", painter("vec4(1)"));
+    check_folder();
+    check_folder();
+    choose("second");
+    EXPECT_EQ(listings.on_frame_thread, 1);
+    EXPECT_GT(listings.elsewhere, settled);
 }
 
 TEST_F(Glaze, AnEffectWhoseFileIsGoneIsReleasedFromEveryPaneAndTheList) {

@@ -19,11 +19,11 @@ void Glaze::check_folder() {
 void Glaze::run_frames(int count, double dt) {
     host.run_frames(count, dt);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (glaze::checks_pending() && std::chrono::steady_clock::now() < deadline) {
+    while (glaze::busy() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         host.run_frames(1, 0);
     }
-    ASSERT_FALSE(glaze::checks_pending());
+    ASSERT_FALSE(glaze::busy());
 }
 
 void Glaze::choose(const std::string& name) {
