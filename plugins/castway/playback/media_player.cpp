@@ -74,7 +74,12 @@ struct MediaPlayer::Media {
 
     double played() const { return output ? output->position().value_or(elapsed) : elapsed; }
 
-    bool is_starved() const { return video && frames.empty() && !loop->finished(); }
+    /// Only once the next picture is overdue: a queue that empties as each picture falls due is
+    /// keeping up.
+    bool is_starved() const {
+        const bool overdue = !shown || start + elapsed >= shown->pts + input.frame_duration();
+        return video && frames.empty() && !loop->finished() && overdue;
+    }
 
     /// The loop is asked first: once it has finished, no more frames come.
     bool has_ended() const { return loop->has_played_out(played()) && frames.empty(); }
@@ -195,7 +200,7 @@ void MediaPlayer::update(double dt) {
     if (!media_->is_starved()) {
         media_->elapsed += dt;
     }
-    if (media_->frames.present(position(), media_->input.frame_duration(), media_->shown)) {
+    if (media_->frames.present(position(), media_->shown)) {
         ++presented_frames_;
     } else if (media_->has_ended()) {
         play_state_ = PlayerState::Stopped;
