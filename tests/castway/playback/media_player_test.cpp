@@ -191,9 +191,39 @@ TEST_F(Player, ShowsEachPictureAtTheFirstHostFrameAtOrAfterItsTime) {
             EXPECT_LT(when, pts + kHostFrame + 0.005) << "shown late";
         }
         EXPECT_NEAR(shown.front().first, 0, 1e-6);
-        EXPECT_NEAR(clock, seconds, 0.05) << "from the first picture, the last one lasts its time";
+        if (!sound) {
+            // Sound that comes late holds the clock back, as it should.
+            EXPECT_NEAR(clock, seconds, 0.05) << "from the first picture the clock is the host's";
+        }
         EXPECT_NEAR(player.position(), seconds, 0.1);
     }
+}
+
+int thread_count() {
+    return static_cast<int>(
+        std::ranges::distance(std::filesystem::directory_iterator("/proc/self/task")));
+}
+
+TEST_F(Player, AnInputAtItsEndKeepsItsLastPictureButNotItsDecoders) {
+    // Large enough for the decoder to start threads of its own.
+    const std::string file = clip("a.mp4", {1, 1, "1280x720", "-c:v libx264"});
+    const int threads_before = thread_count();
+    ASSERT_TRUE(player.open(file));
+    ASSERT_TRUE(plays_to_the_end(30));
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_NEAR(player.position(), 1, 0.05);
+    EXPECT_TRUE(player.has_video());
+    EXPECT_TRUE(player.has_audio());
+    const MediaFrame* last = player.current_frame();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->width, 1280);
+    EXPECT_GT(picture_of(*last).planes[0].data[0], 200) << "the last, brightest picture";
+    EXPECT_LE(thread_count(), threads_before + 1) << "the packet reader's may stay";
+
+    player.seek(0);
+    audience.begin_anew();
+    ASSERT_TRUE(plays_to_the_end(30));
+    EXPECT_EQ(std::ssize(audience.sights), 30) << "it plays again from the start";
 }
 
 TEST_F(Player, ThePictureKeepsUpWithTheSoundWhileTheHostDrawsNoFrames) {
