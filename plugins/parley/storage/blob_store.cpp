@@ -112,7 +112,12 @@ UniqueFd BlobStore::create(BlobInfo& info, std::string_view content) {
             .bind(all...)
             .run();
     };
-    if (!file || !write_all(file, content)) {
+    if (!file) {
+        // The name may be taken by a blob that is already here: that file is not ours to remove.
+        problem_ = reason_of(errno);
+        return {};
+    }
+    if (!write_all(file, content)) {
         problem_ = reason_of(errno);
     } else if (!with_columns(info, insert)) {
         problem_ = database_->problem();
