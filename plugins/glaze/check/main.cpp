@@ -48,6 +48,12 @@ bool make_context() {
 
 }  // namespace
 
+// A crash of the driver is the answer that this program exists to give: a sanitizer that caught
+// the signal would turn it into an ordinary failure.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+
 // The answer is the exit status alone: neither the driver's teardown nor a leak check may change
 // it, so the process ends without either.
 int main() {
