@@ -46,10 +46,12 @@ bool SpectrumPluginState::start() {
 }
 
 void SpectrumPluginState::on_frame(double dt) {
-    // The bars move in every frame, and once hidden they leave an empty surface.
-    if (controller_.panel() >= 0) {
+    // The bars move in every frame. Once hidden they leave an empty surface, which is drawn once
+    // and then asks for nothing.
+    if (controller_.panel() >= 0 && (model_.visible || bars_shown_)) {
         host_.ui_request_redraw(controller_.panel());
     }
+    bars_shown_ = model_.visible;
     if (!model_.visible) {
         return;
     }

@@ -28,6 +28,7 @@ private:
 
     sdk::Host host_;
     SpectrumModel model_;
+    bool bars_shown_ = false;  ///< at the latest frame
     AudioCapture capture_{host_};
     render::ShaderProgram shader_;
     SpectrumRenderer renderer_;

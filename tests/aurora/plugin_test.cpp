@@ -168,18 +168,31 @@ TEST_F(Aurora, ThePanelAndTheActionsFollowEachOther) {
     EXPECT_THAT(state(), HasSubstr(R"("show_peaks":true,"draw_mode":"line")"));
 }
 
-TEST_F(Aurora, WhileHiddenItNeitherDrawsNorMoves) {
+TEST_F(Aurora, WhileHiddenItNeitherDrawsNorMovesNorAsksForFrames) {
+    const auto redraws = [&] {
+        std::uint64_t requests = 0;
+        for (const auto& [id, window] : host.widgets.windows()) {
+            requests += window.redraw_requests;
+        }
+        return requests;
+    };
     ASSERT_TRUE(launch());
     host.run_frames(30);
     const Image before = draw();
     EXPECT_FALSE(is_blank(before));
 
     host.actions.invoke("aurora.toggle");
+    host.run_frames(1);
+    const std::uint64_t hidden = redraws();
     play(test::tone(1000, 0.2));
     host.run_frames(5);
     EXPECT_TRUE(is_blank(draw()));
+    EXPECT_EQ(redraws(), hidden);
+
     host.actions.invoke("aurora.toggle");
     EXPECT_EQ(draw().pixels, before.pixels);
+    host.run_frames(1);
+    EXPECT_GT(redraws(), hidden);
 }
 
 TEST_F(Aurora, TheSettingsDialogEditsTheRunningSpectrum) {
