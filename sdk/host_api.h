@@ -50,8 +50,10 @@ struct TindralHostApi {
 
     /* A plugin's stored JSON text, or null. Valid until that plugin's next `config_set`. */
     const char* (*config_get)(TindralHost* host, const char* plugin_id);
-    /* Replaces the caller's JSON text; `when` is a TindralConfigWrite. */
-    void (*config_set)(TindralHost* host, const char* json, int when);
+    /* Replaces the caller's JSON text; `when` is a TindralConfigWrite. 1 when it is kept; 0, with
+     * a notice to the user and the stored text left as it was, for a text that could not be read
+     * back: one that is not a JSON object, or is larger than 1 MiB. */
+    int (*config_set)(TindralHost* host, const char* json, int when);
 
     /* ---- Vault [any thread] ---------------------------------------------------------------- */
 

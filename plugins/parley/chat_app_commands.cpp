@@ -57,7 +57,7 @@ void ChatApp::show_conversation(ConversationId id) {
     }
     state_.set_selected_conversation(id);
     state_.set_transcript(std::move(rows));
-    composer_.load(store_.load_draft(id));
+    note_draft_bound(composer_.load(store_.load_draft(id)));
     panel_.request_composer_focus();
     panel_.request_scroll_to_end();
 }
@@ -109,7 +109,12 @@ void ChatApp::delete_selected_conversation() {
         return;
     }
     send_typing_stop();
-    delete_conversation(state_.selected_conversation_id());
+    if (!delete_conversation(state_.selected_conversation_id())) {
+        // Hidden now, it would come back with the next start.
+        return notify("The conversation cannot be deleted: " + store_.database().problem() +
+                          ". It stays as it is.",
+                      "warn", kWarningSeconds);
+    }
     if (state_.conversations.empty()) {
         show_conversation(ConversationId::None);
     } else {
@@ -117,9 +122,12 @@ void ChatApp::delete_selected_conversation() {
     }
 }
 
-void ChatApp::delete_conversation(ConversationId id) {
-    store_.delete_conversation(id);
+bool ChatApp::delete_conversation(ConversationId id) {
+    if (!store_.delete_conversation(id)) {
+        return false;
+    }
     std::erase_if(state_.conversations, [id](const Conversation& other) { return other.id == id; });
+    return true;
 }
 
 void ChatApp::on_add_demo_peer() {

@@ -161,7 +161,8 @@ void ChatApp::deliver_download(const BlobInfo& blob) const {
 }
 
 void ChatApp::on_peers(std::vector<PeerSummary> peers) {
-    for (const NodeId node : trust_.review(peers, state_.runtime_config.unknown_peer_policy)) {
+    for (const NodeId node :
+         trust_.review(peers, state_.runtime_config.unknown_peer_policy, now_)) {
         transport_->disconnect_peer(node);
     }
     state_.peers = std::move(peers);
@@ -200,10 +201,9 @@ void ChatApp::drop_idle_conversations() {
     };
     while (state_.conversations.size() > kMaxIdleConversations) {
         const auto idle = std::ranges::find_if(state_.conversations, is_idle);
-        if (idle == state_.conversations.end()) {
+        if (idle == state_.conversations.end() || !delete_conversation(idle->id)) {
             return;
         }
-        delete_conversation(idle->id);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.hpp"
+#include "base/json.hpp"
 #include "support/test_host.hpp"
 
 namespace tindral::host {
@@ -49,6 +50,22 @@ TEST(PluginLife, DamagedFilesAreSetAsideAndReported) {
     EXPECT_EQ(read_file(sampler_file("config.json.damaged")), R"({"clicks":4)");
     EXPECT_EQ(read_file(sampler_file("panels.json.damaged")), "old damage");
     EXPECT_EQ(read_file(sampler_file("panels.json.damaged-2")), R"({"panels":7})");
+}
+
+TEST(PluginLife, APluginGetsBackABoundedNumberOfPanels) {
+    std::string panels = R"({"panels":[)";
+    for (int panel = 0; panel < 5000; ++panel) {
+        panels += panel == 0 ? R"({"state":"{}"})" : R"(,{"state":"{}"})";
+    }
+    test::write_file(sampler_file("panels.json"), panels + "]}");
+    {
+        TestHost host;
+        ASSERT_TRUE(host.launch("sampler"));
+        EXPECT_EQ(host.widgets.windows().size(), 32U);
+        EXPECT_TRUE(host.notices.contains("sampler had 5000 panels saved; the first 32"));
+    }
+    const std::optional<Json> saved = parse_json(read_file(sampler_file("panels.json")).value());
+    EXPECT_EQ(saved.value()["panels"].size(), 32U);
 }
 
 TEST(PluginLife, UnusablePluginsAreExplainedAndLeaveNothingBehind) {

@@ -1,8 +1,10 @@
 // A plugin that shows every kind of widget and logs all that happens to it.
 #include <glad/gl.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <optional>
+#include <thread>
 
 #include "sdk/callback.hpp"
 #include "sdk/gl_loader.hpp"
@@ -27,6 +29,8 @@ public:
         host_.register_action("sampler.tint", "Tint the next layer", sdk::method<&Sampler::tint>,
                               this);
         host_.register_action("sampler.keep", "Keep a secret", sdk::method<&Sampler::keep>, this);
+        host_.register_action("sampler.stall", "Hold the frames after the next for a minute",
+                              sdk::method<&Sampler::stall>, this);
         host_.register_action("sampler.alarm", "Raise an alarm", sdk::method<&Sampler::alarm>,
                               this);
         host_.register_action("sampler.redraw", "Draw the surface again",
@@ -53,6 +57,12 @@ public:
     void restore(const char* state) const { host_.ui_set_text(name_, state); }
 
     void say(const std::string& text) const { host_.log_info(text); }
+
+    void on_frame() {
+        if (stall_in_frames_ > 0 && --stall_in_frames_ == 0) {
+            std::this_thread::sleep_for(std::chrono::minutes(1));
+        }
+    }
 
 private:
     TindralNode fill(TindralNode parent, std::initializer_list<TindralNode> children) const {
@@ -176,6 +186,9 @@ private:
         }
     }
 
+    /// Late enough for the action's reply to go out first.
+    void stall() { stall_in_frames_ = 3; }
+
     void redraw() const { host_.ui_request_redraw(panel_); }
     void count_drawings() const { say(sdk::format("drawn %d times", drawings_)); }
 
@@ -224,6 +237,7 @@ private:
     int clicks_ = 0;
     int panel_ = 0;
     int drawings_ = 0;
+    int stall_in_frames_ = 0;
     std::uint32_t effect_ = 0;
     int next_layer_ = TINDRAL_LAYER_COMPOSITE;
     TindralNode name_ = 0;
@@ -246,6 +260,7 @@ const TindralPluginExports* tindral_plugin_init() {
                 g_sampler->say("shut down");
                 g_sampler.reset();
             },
+        .plugin_on_frame = [](TindralHost*, double) { g_sampler->on_frame(); },
         .plugin_get_info =
             [] {
                 return TindralPluginInfo{TINDRAL_API_VERSION, "sampler", "1", "Every widget",

@@ -10,6 +10,7 @@
 #include "parley/support/chat_user.hpp"
 #include "parley/support/pictures.hpp"
 #include "parley/support/raw_peer.hpp"
+#include "support/environment.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -79,6 +80,38 @@ TEST_F(Alone, ClearingHidesTheHistoryAndDeletingRemovesIt) {
     EXPECT_TRUE(ann.shows("No messages yet."));
 }
 
+TEST_F(Alone, AConversationThatCannotBeDeletedStaysAndTheUserIsTold) {
+    std::optional<test::SmallDisk> disk;
+    ann.restart([&] { disk.emplace(ann.home / ".config"); });
+    act("add_demo_peer");
+    ann.say("still here");
+    disk->fill();
+    ann.decide("demo-peer", "Delete conversation");
+    EXPECT_TRUE(host.notices.contains(
+        "The conversation cannot be deleted: no space left on device. It stays as it is."));
+    EXPECT_TRUE(ann.sees("demo-peer"));
+    EXPECT_TRUE(ann.shows("still here"));
+
+    ann.restart([&] { disk->free(); });
+    ann.select("demo-peer");
+    ann.decide("demo-peer", "Delete conversation");
+    ann.restart();
+    EXPECT_FALSE(ann.sees("demo-peer"));
+}
+
+TEST_F(Alone, ADraftHoldsWhatAMessageCanAndItsPaneStateStaysReadable) {
+    constexpr std::size_t kHostReadsUpTo = 1 << 20;
+    act("add_demo_peer");
+    // Quotes take twice their size in the pane state.
+    ann.type(std::string(1'200'000, '"'));
+    EXPECT_EQ(ann.composer().text.size(), Composer::kMaxBytes);
+    EXPECT_TRUE(host.notices.contains("A message holds up to 64 KiB of text"));
+    EXPECT_LE(std::string(ann.app->save_pane_state(1)).size(), kHostReadsUpTo);
+
+    ann.restart();
+    EXPECT_EQ(ann.composer().text, std::string(Composer::kMaxBytes, '"'));
+}
+
 TEST_F(Alone, AMessageIsKeptEvenIfAnotherProcessDeletedItsConversation) {
     act("add_demo_peer");
     ChatStore shared;
@@ -118,19 +151,6 @@ TEST_F(Alone, ANewUserNameIsCleanedShownAndStoredAtOnce) {
     EXPECT_THAT(read_file(ann.data_dir() / "config.json").value(), testing::HasSubstr("\"Zoë\""));
 }
 
-TEST_F(Alone, RefusesFilesThatCannotBeSent) {
-    ann.drop("early.txt", "x");
-    EXPECT_TRUE(host.log.contains("file drop ignored: no conversation selected"));
-    act("add_demo_peer");
-    ann.drop("empty.txt", "");
-    host.user.drop("Parley", ann.home.path());
-    ann.drop("huge.bin", std::string(kMaxBlobSize + 1, 'x'));
-
-    EXPECT_TRUE(host.log.contains("cannot read file: " + (ann.home / "empty.txt").string()));
-    EXPECT_TRUE(host.notices.contains("File too large: huge.bin"));
-    EXPECT_TRUE(ann.shows("No messages yet."));
-}
-
 TEST_F(Alone, ClickingAPreviewOpensTheFileAndLeavesNoZombie) {
     test::write_script(ann.home / "bin/xdg-open", R"(/bin/cp "$1" "${0%/*}/opened")");
     const test::ScopedEnv path("PATH", ann.home / "bin");
@@ -158,11 +178,14 @@ TEST_F(Alone, RunsInMemoryWithoutVaultAndDatabases) {
     ann.decide("demo-peer", "Trust");
 
     EXPECT_TRUE(ann.shows("hello"));
-    for (const char* line :
-         {"Identity: unavailable (using fallback node_id)", "Trust store unavailable",
-          "blob import failed", "Cannot trust unauthenticated peer: demo-peer"}) {
+    const std::string refused =
+        "attachment refused: " + (ann.home / "photo.png").string() + ": it could not be stored";
+    for (const std::string& line : std::vector<std::string>{
+             "Identity: unavailable (using fallback node_id)", "Trust store unavailable", refused,
+             "Cannot trust unauthenticated peer: demo-peer"}) {
         EXPECT_TRUE(host.log.contains(line)) << line;
     }
+    EXPECT_TRUE(host.notices.contains("Cannot send photo.png: it could not be stored"));
 }
 
 TEST_F(Alone, AHistoryThatCannotBeUsedIsReportedAndTheChatGoesOn) {
@@ -246,6 +269,80 @@ TEST_F(Alone, WithAVaultThatForgetsAtQuittingNoHistoryFilePilesUp) {
     EXPECT_EQ(histories(), before);
     EXPECT_TRUE(host.notices.contains("No keyring keeps this device's identity"));
     EXPECT_TRUE(ann.sees("History unavailable"));
+}
+
+TEST_F(Alone, AFileThatCannotBeSentSaysWhatWasRefusedAndWhy) {
+    const auto refusal = [&](const std::string& path) {
+        const std::size_t before = host.notices.entries().size();
+        EXPECT_TRUE(host.user.drop("Parley", path));
+        ann.frame();
+        const std::vector<host::Entry> notices = host.notices.entries();
+        return notices.size() > before ? notices.back().message : "";
+    };
+    const std::string file = test::write_file(ann.home / "note.txt", "hello");
+    EXPECT_EQ(refusal(file), "Choose a conversation first, then drop the file on it.");
+
+    act("add_demo_peer");
+    std::filesystem::create_directory(ann.home / "photos");
+    const std::pair<std::string, std::string> cases[] = {
+        {(ann.home / "photos").string(),
+         "Cannot send photos: it is a folder, and only files can be sent."},
+        {(ann.home / "gone.txt").string(), "Cannot send gone.txt: no such file or directory."},
+        {test::write_file(ann.home / "empty.txt", ""), "Cannot send empty.txt: it is empty."},
+        {test::write_file(ann.home / "big.bin", std::string((16 << 20) + (1 << 19), 'x')),
+         "File too large: big.bin is 16.5 MiB, and a file may have up to 16 MiB."},
+    };
+    for (const auto& [path, notice] : cases) {
+        EXPECT_EQ(refusal(path), notice);
+    }
+    EXPECT_TRUE(ann.shows("No messages yet."));
+    EXPECT_EQ(refusal(file), "");
+    EXPECT_TRUE(ann.sees("note.txt"));
+}
+
+TEST_F(Alone, AFileThatTheDiskCannotTakeIsRefusedWithTheReason) {
+    std::optional<test::SmallDisk> disk;
+    ann.restart([&] { disk.emplace(ann.home / ".config"); });
+    act("add_demo_peer");
+    disk->fill();
+    EXPECT_TRUE(host.user.drop("Parley", test::write_file(ann.home / "note.txt", "hello")));
+    ann.frame();
+    EXPECT_TRUE(host.notices.contains(
+        "Cannot send note.txt: it could not be stored: no space left on device."));
+    ann.restart([&] { disk->free(); });
+}
+
+TEST_F(Alone, RunsWithoutAKeyringOnOneHomeKeepTheirAttachmentsApart) {
+    const auto memory_vault = [](test::TestHost& on) {
+        on.services.vault = std::make_shared<host::MemoryVault>(false);
+    };
+    const std::filesystem::path unsaved = ann.data_dir() / "parley_unsaved_blobs";
+    const auto files_kept = [&] {
+        int count = 0;
+        std::error_code none;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(unsaved, none)) {
+            count += entry.is_regular_file();
+        }
+        return count;
+    };
+    ann.restart([&] { memory_vault(host); });
+    act("add_demo_peer");
+    ann.drop("first.txt", "one");
+    {
+        test::TestHost other_host;
+        memory_vault(other_host);
+        const test::ScopedEnv same_home("HOME", ann.home.path());
+        const sdk::Host client = other_host.client(kPluginId);
+        ChatApp other(client.get(), make_null_transport());
+        other.init();
+        other.shutdown();
+    }
+    ann.drop("second.txt", "two");
+    EXPECT_FALSE(host.notices.contains("Cannot send"));
+    EXPECT_EQ(files_kept(), 2);
+
+    ann.restart();
+    EXPECT_EQ(files_kept(), 0);
 }
 
 TEST(Beacons, OfInventedDevicesDoNotPileUpAsConversations) {

@@ -1,5 +1,6 @@
 #include "support/private_keyring.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 
@@ -72,6 +73,14 @@ bool PrivateKeyring::start_daemon() {
                                    "string:org.freedesktop.Secret.Collection", "string:Locked"});
         },
         kPatience / kDaemonAttempts);
+}
+
+void PrivateKeyring::pause() const {
+    ::kill(daemon_->pid(), SIGSTOP);
+}
+
+void PrivateKeyring::resume() const {
+    ::kill(daemon_->pid(), SIGCONT);
 }
 
 bool PrivateKeyring::lock() const {

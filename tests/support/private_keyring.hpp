@@ -20,6 +20,9 @@ public:
 
     /// Locks it, with nobody there to be asked for the password.
     bool lock() const;
+    /// Stops the daemon, so that the bus passes calls on and no answer comes; `resume` goes on.
+    void pause() const;
+    void resume() const;
 
 private:
     /// Starts the keyring daemon on our bus; whether it came to answer in time.

@@ -21,6 +21,9 @@ struct MediaFrame {
     std::size_t bytes() const;
     /// Hands the decoder's frame back to the decoder's pool.
     void release_planes() { planes.reset(); }
+    /// Gives the planes memory of their own in place of the decoder's, so that the decoder can go.
+    /// False, and no picture, when there is no memory for it.
+    bool detach_planes();
 };
 
 /// How the GPU is to read the picture: null planes without one.

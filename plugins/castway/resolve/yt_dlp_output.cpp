@@ -107,6 +107,11 @@ ResolvedMediaSource read_source(const Json& root, const std::string& requested_u
             source.variants.push_back(read_variant(format, source.variants.size(), source.is_live));
         }
     }
+    // A direct link to a file comes with its one address at the top, and no list of formats.
+    if (source.variants.empty() &&
+        (!member_or(root, "url", "").empty() || !member_or(root, "manifest_url", "").empty())) {
+        source.variants.push_back(read_variant(root, 0, source.is_live));
+    }
     source.default_variant_index =
         default_variant(source.variants, array_member(root, "requested_formats"));
     source.expires_at = source.resolved_at + (source.is_live ? kLiveLifetime : kRecordedLifetime);

@@ -118,7 +118,7 @@ void LanTransport::stop() {
     received_posts_.clear();
     received_ids_.clear();
     owed_acks_.clear();
-    recent_posts_.clear();
+    outbox_.clear();
     elapsed_ = {};
 }
 
@@ -131,7 +131,7 @@ void LanTransport::tick(Seconds dt) {
     discovery_.tick(dt, config_, sessions_.actual_tcp_port());
     sessions_.tick(dt, config_);
     keep_received_posts();
-    expire_recent_posts();
+    send_held_posts();
     transfers_.abort_transfers(
         [this](NodeId node) {
             return !is_peer_permitted(node, security::PermissionMask::FileTransfer);
@@ -155,7 +155,7 @@ void LanTransport::on_session_established(const RemoteDevice& peer) {
     policy.dialling = false;
     remember_verified(peer);
     // This may replace a session, and what was under way on that one is gone.
-    repeat_recent_posts(peer.node_id);
+    repeat_held_posts(peer.node_id);
     abort_transfers_with(peer.node_id);
     post_notice("Connected to " + peer.name + ".");
 }

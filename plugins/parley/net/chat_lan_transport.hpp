@@ -11,6 +11,7 @@
 #include "parley/net/chat_transport.hpp"
 #include "parley/net/dial_schedule.hpp"
 #include "parley/net/discovery.hpp"
+#include "parley/net/outbox.hpp"
 #include "parley/net/transfer_manager.hpp"
 #include "parley/security/peer_authorization.hpp"
 
@@ -28,6 +29,7 @@ public:
     void stop() override;
     void tick(Seconds dt) override;
     void send_message(const Message& message) override;
+    void resend_message(const Message& message) override;
     void send_ephemeral(const EphemeralEvent& event) override;
     void set_identity(const ChatIdentity* identity, const sdk::Host& host) override;
     void set_blob_store(BlobStore* store) override { blob_store_ = store; }
@@ -57,14 +59,6 @@ private:
         std::uint32_t salt = static_cast<std::uint32_t>(random_id_value());
     };
 
-    /// A post that the peer has not acknowledged yet.
-    struct RecentPost {
-        NodeId peer{};
-        MessageId id{};
-        std::string payload;
-        Seconds sent_at{};
-    };
-
     // chat_lan_transport.cpp: life cycle
     void connect_sessions();
     void connect_transfers();
@@ -90,9 +84,9 @@ private:
     void on_chat_ack(NodeId node, std::string_view payload);
     void on_typing(NodeId node, const Frame& frame);
     bool remember_message(MessageId id);
-    bool send_post(const RecentPost& post);
-    void repeat_recent_posts(NodeId node);
-    void expire_recent_posts();
+    bool send_post(NodeId peer, const std::string& payload);
+    void send_held_posts();
+    void repeat_held_posts(NodeId node);
     void send_typing(ConversationId conversation, FrameType type, std::string_view payload);
 
     // chat_lan_policy.cpp: whom to dial, and the peer list
@@ -141,7 +135,7 @@ private:
     std::vector<Message> received_posts_;
     std::set<MessageId> received_ids_;
     std::vector<std::pair<NodeId, MessageId>> owed_acks_;
-    std::vector<RecentPost> recent_posts_;
+    Outbox outbox_;
 };
 
 }  // namespace tindral::plugin::parley

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "base/files.hpp"
@@ -111,16 +112,26 @@ UniqueFd BlobStore::create(BlobInfo& info, std::string_view content) {
             .bind(all...)
             .run();
     };
-    if (file && !(write_all(file, content) && with_columns(info, insert))) {
-        ::unlink(info.local_path.c_str());
+    if (!file) {
+        // The name may be taken by a blob that is already here: that file is not ours to remove.
+        problem_ = reason_of(errno);
         return {};
     }
-    return file;
+    if (!write_all(file, content)) {
+        problem_ = reason_of(errno);
+    } else if (!with_columns(info, insert)) {
+        problem_ = database_->problem();
+    } else {
+        return file;
+    }
+    ::unlink(info.local_path.c_str());
+    return {};
 }
 
 std::optional<BlobInfo> BlobStore::add_local(BlobInfo info, const fs::path& source) {
     const std::optional<std::string> content = read_file(source);
     if (!content) {
+        problem_ = reason_of(errno);
         return std::nullopt;
     }
     info.id = random_id<BlobId>();

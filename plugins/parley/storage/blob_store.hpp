@@ -56,8 +56,10 @@ public:
     bool has_blob(BlobId id) const { return get_info(id).has_value(); }
     bool update_status(BlobId id, BlobStatus status);
 
-    /// Copies a file into the store.
+    /// Copies a file into the store. On failure `problem` says why.
     std::optional<BlobInfo> import_local_file(const std::filesystem::path& path);
+    /// Why the last file could not be added, in words for the user.
+    const std::string& problem() const { return problem_; }
 
     /// Copies an image file into the store as the preview of `source`, in place of an earlier one.
     std::optional<BlobInfo> create_preview_blob(BlobId source, const std::filesystem::path& image,
@@ -104,6 +106,7 @@ private:
     sql::Database* database_ = nullptr;
     std::filesystem::path folder_;
     std::map<BlobId, Pending> pending_;
+    std::string problem_;
 };
 
 }  // namespace tindral::plugin::parley

@@ -111,7 +111,7 @@ std::vector<SidebarRow> sidebar_rows(const ChatViewModel& model) {
 std::string meta_line(const ChatMessage& row) {
     if (row.direction == MessageDirection::Outgoing) {
         return bulleted({"You", row.time_text, word_for(row.delivery, kDeliveryWords),
-                         row.saved ? "" : "Not saved"});
+                         row.waiting ? "Not received yet" : "", row.saved ? "" : "Not saved"});
     }
     return bulleted(
         {row.sender_name.empty() ? "unknown" : one_line(row.sender_name), row.time_text});

@@ -56,14 +56,14 @@ void notify(TindralHost* host, const char* title, const char* message, const cha
     core(host).notices.add(std::move(notice));
 }
 
-void config_set(TindralHost* host, const char* json, int when) {
-    if (json == nullptr) {
-        return;
+int config_set(TindralHost* host, const char* json, int when) {
+    if (json == nullptr || !core(host).settings.set_config(caller(host).id, json)) {
+        return 0;
     }
-    core(host).settings.set_config(caller(host).id, json);
     if (when == TINDRAL_CONFIG_WRITE_NOW) {
         core(host).settings.flush();
     }
+    return 1;
 }
 
 int vault_status(VaultResult result) {
@@ -158,11 +158,6 @@ int fs_stat(TindralHost* /*host*/, const char* path, TindralFileStat* out) {
 }
 
 int fs_read_file(TindralHost* /*host*/, const char* path, char* buffer, int size) {
-    // Opening a pipe would stall the frame.
-    std::error_code ignored;
-    if (!fs::is_regular_file(or_empty(path), ignored)) {
-        return -1;
-    }
     const std::optional<std::string> content = read_file(path, span_of(buffer, size).size());
     return content ? static_cast<int>(content->copy(buffer, content->size())) : -1;
 }

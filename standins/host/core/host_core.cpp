@@ -16,6 +16,8 @@ namespace {
 constexpr double kFlushSeconds = 1;
 constexpr std::chrono::seconds kReportShownFor{8};
 constexpr int kLargeBlock = 1 << 20;
+/// More panels than a screen can show; a longer saved list is a fault, and costs each start.
+constexpr std::size_t kMostRestoredPanels = 32;
 
 /// Past its first free of a large block glibc serves blocks up to 32 MiB from its heaps, and keeps
 /// them when they are freed: the pictures of a video would stay resident long after it closed.
@@ -151,9 +153,15 @@ void HostCore::restore_panels(Plugin& plugin) {
     const std::optional<SavedPanels> saved = settings.load_panels(plugin.id);
     plugin.first_start = !saved;
 
+    SavedPanels states = saved.value_or(SavedPanels{});
+    if (states.size() > kMostRestoredPanels) {
+        report(Level::Warn, sdk::format("%s had %zu panels saved; the first %zu are opened again",
+                                        plugin.id.c_str(), states.size(), kMostRestoredPanels));
+        states.resize(kMostRestoredPanels);
+    }
     // Panels that the plugin opened by itself while starting stand for the first saved ones.
     std::size_t index = 0;
-    for (const std::optional<std::string>& state : saved.value_or(SavedPanels{})) {
+    for (const std::optional<std::string>& state : states) {
         if (panels_of(plugin).size() <= index) {
             create_pane(plugin);
         }

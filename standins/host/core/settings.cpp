@@ -7,6 +7,7 @@
 
 #include "base/files.hpp"
 #include "base/json.hpp"
+#include "sdk/text.hpp"
 
 namespace tindral::host {
 namespace {
@@ -16,13 +17,40 @@ namespace fs = std::filesystem;
 constexpr const char* kConfigFile = "config.json";
 constexpr const char* kPanelsFile = "panels.json";
 
-/// Far more than any plugin keeps; a larger file is not read into memory.
+/// The largest file that is read back, and so the largest that is written.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-/// The name that replace_file gives the file that it is writing.
-bool is_draft_of(const std::string& name, const char* file) {
-    const std::string prefix = std::string(file) + ".";
-    return name.size() == prefix.size() + 6 && name.starts_with(prefix);
+/// How many copies of a file that could not be used are kept; older ones are removed.
+constexpr std::size_t kKeptCopies = 3;
+
+std::string size_text(std::size_t bytes) {
+    return sdk::format("%.1f MB", static_cast<double>(bytes) / 1e6);
+}
+
+/// Why the reader would refuse the text, or nothing.
+std::optional<std::string> unreadable(const std::string& text) {
+    if (text.size() > kMaxFileBytes) {
+        return size_text(text.size()) + " is more than the 1 MiB that the host keeps";
+    }
+    if (const std::optional<Json> document = parse_json(text);
+        !document || !document->is_object()) {
+        return std::string("it is not a JSON object");
+    }
+    return std::nullopt;
+}
+
+/// 1 for `NAME.damaged`, N for `NAME.damaged-N`, 0 for any other name.
+int copy_number(const std::string& name, const std::string& kept) {
+    if (name == kept) {
+        return 1;
+    }
+    if (!name.starts_with(kept + "-")) {
+        return 0;
+    }
+    const std::string digits = name.substr(kept.size() + 1);
+    const bool plain = !digits.empty() && digits.size() < 9 &&
+                       std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+    return plain ? std::stoi(digits) : 0;
 }
 
 /// `ours` with the keys that this process changed since `known`, applied to what the file holds
@@ -61,11 +89,19 @@ const char* Settings::config(const std::string& plugin) {
     return config.json ? config.json->c_str() : nullptr;
 }
 
-void Settings::set_config(const std::string& plugin, std::string json) {
+bool Settings::set_config(const std::string& plugin, std::string json) {
+    if (const std::optional<std::string> why = unreadable(json)) {
+        report_("The settings of " + plugin + " were not kept: " + *why + ".");
+        return false;
+    }
     // Loading first sets a damaged file aside before the write could replace it.
     Config& config = loaded_config(plugin);
+    if (!config.known && !config.first_set) {
+        config.first_set = json;
+    }
     config.changed |= config.json != json;
     config.json = std::move(json);
+    return true;
 }
 
 void Settings::flush() {
@@ -109,8 +145,25 @@ std::optional<SavedPanels> Settings::load_panels(const std::string& plugin) {
 
 void Settings::save_panels(const std::string& plugin, const SavedPanels& panels) {
     Json list = Json::array();
+    std::size_t size = dump_json({{"panels", Json::array()}}).size();
+    std::size_t dropped = 0;
     for (const std::optional<std::string>& state : panels) {
-        list.push_back(state ? Json{{"state", *state}} : Json::object());
+        Json entry = state ? Json{{"state", *state}} : Json::object();
+        std::size_t entry_size = dump_json(entry).size() + 1;
+        if (size + entry_size > kMaxFileBytes) {
+            // The panel stays without its state, so that the file can be read back.
+            entry = Json::object();
+            entry_size = 3;
+            dropped += state.has_value();
+        }
+        size += entry_size;
+        list.push_back(std::move(entry));
+    }
+    if (dropped > 0) {
+        report_(
+            sdk::format("%zu panel state(s) of %s were not kept: together they are more "
+                        "than the 1 MiB that the host keeps.",
+                        dropped, plugin.c_str()));
     }
     pending_panels_[plugin] = dump_json({{"panels", list}});
     flush();
@@ -138,6 +191,10 @@ std::optional<std::string> Settings::read_object(const std::string& plugin, cons
         return std::nullopt;
     }
     std::optional<std::string> text = read_file(*path, kMaxFileBytes + 1);
+    if (!text && (errno == EINVAL || errno == EISDIR)) {
+        set_aside(*path, "is not a regular file");
+        return std::nullopt;
+    }
     if (text && text->size() > kMaxFileBytes) {
         set_aside(*path, "is larger than 1 MiB");
         return std::nullopt;
@@ -151,14 +208,30 @@ std::optional<std::string> Settings::read_object(const std::string& plugin, cons
 }
 
 void Settings::set_aside(const fs::path& path, const char* why) {
-    std::string kept = path.string() + ".damaged";
-    for (int copy = 2; present(kept); ++copy) {
-        kept = path.string() + ".damaged-" + std::to_string(copy);
-    }
+    // Numbered after the newest copy, so that the oldest ones are those to remove.
+    const std::string base = path.filename().string() + ".damaged";
+    std::map<int, fs::path> copies;
     std::error_code error;
+    for (const auto& entry : fs::directory_iterator(path.parent_path(), error)) {
+        if (const int number = copy_number(entry.path().filename().string(), base); number > 0) {
+            copies.emplace(number, entry.path());
+        }
+    }
+    const int number = copies.empty() ? 1 : copies.rbegin()->first + 1;
+    const fs::path kept =
+        path.parent_path() / (number == 1 ? base : base + "-" + std::to_string(number));
     fs::rename(path, kept, error);
-    report_(path.string() + " " + why + " and " +
-            (error ? "cannot be set aside: " + error.message() : "was set aside as " + kept));
+    report_(
+        path.string() + " " + why + " and " +
+        (error ? "cannot be set aside: " + error.message() : "was set aside as " + kept.string()));
+    if (!error) {
+        copies.emplace(number, kept);
+    }
+    while (copies.size() > kKeptCopies) {
+        std::error_code ignored;
+        fs::remove_all(copies.begin()->second, ignored);
+        copies.erase(copies.begin());
+    }
 }
 
 void Settings::sweep(const std::string& plugin) {
@@ -168,8 +241,7 @@ void Settings::sweep(const std::string& plugin) {
     }
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(some_file->parent_path(), error)) {
-        const std::string name = entry.path().filename().string();
-        if (is_draft_of(name, kConfigFile) || is_draft_of(name, kPanelsFile)) {
+        if (is_abandoned_draft(entry.path())) {
             std::error_code ignored;
             fs::remove(entry.path(), ignored);
         }
@@ -179,11 +251,15 @@ void Settings::sweep(const std::string& plugin) {
 bool Settings::write_config(const std::string& plugin, Config& config) {
     const std::optional<fs::path> path = file(plugin, kConfigFile);
     std::string text = *config.json;
-    // Another host may have written since; what it changed stays.
+    // Another host may have written since; what it changed stays. When nothing was stored as this
+    // process started, its first document holds the plugin's defaults, and only what differs from
+    // them is its own change.
     if (path && present(*path)) {
         const std::optional<std::string> now = read_file(*path, kMaxFileBytes + 1);
         if (now && now->size() <= kMaxFileBytes && now != config.known) {
-            text = merged(*config.json, config.known.value_or("{}"), *now).value_or(text);
+            const std::string before = config.known.value_or(config.first_set.value_or("{}"));
+            const std::optional<std::string> both = merged(*config.json, before, *now);
+            text = both && both->size() <= kMaxFileBytes ? *both : text;
         }
     }
     if (!write(plugin, kConfigFile, text)) {

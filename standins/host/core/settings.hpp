@@ -16,6 +16,9 @@ using SavedPanels = std::vector<std::optional<std::string>>;
 /// below a folder. A file that cannot be used, or that is larger than any that this host writes,
 /// is renamed and reported, never overwritten.
 ///
+/// A panel whose state would make `panels.json` larger than that is kept without its state. Only
+/// the newest few copies of a file set aside are kept.
+///
 /// A write that fails stays pending and is tried again with the next `flush`; the reporter hears
 /// of it once until writing works again. A configuration is written as the keys that this process
 /// changed, applied to what the file holds at that moment, so that two hosts on one folder do not
@@ -30,7 +33,9 @@ public:
 
     /// Null when none is stored. Valid until the plugin's next `set_config`.
     const char* config(const std::string& plugin);
-    void set_config(const std::string& plugin, std::string json);
+    /// Refuses, keeping what was there, and reports a text that could not be read back: one that
+    /// is not a JSON object or is larger than 1 MiB.
+    bool set_config(const std::string& plugin, std::string json);
     /// Writes the configurations and panels that have changed, or whose write failed before.
     void flush();
     /// Whether something is waiting to be written.
@@ -46,6 +51,8 @@ private:
         /// `json` when it was read or last written; the keys that differ from it are this
         /// process's changes since.
         std::optional<std::string> known;
+        /// The first `json` that this process set while `known` was empty.
+        std::optional<std::string> first_set;
         bool changed = false;
     };
 
@@ -53,7 +60,8 @@ private:
     std::optional<std::filesystem::path> file(const std::string& plugin, const char* name) const;
     std::optional<std::string> read_object(const std::string& plugin, const char* name);
     void set_aside(const std::filesystem::path& path, const char* why = "is damaged");
-    /// Removes what an interrupted write left in the plugin's folder, once for each plugin.
+    /// Removes the drafts that hosts no longer running left in the plugin's folder, once for each
+    /// plugin.
     void sweep(const std::string& plugin);
     bool write_config(const std::string& plugin, Config& config);
     bool write(const std::string& plugin, const char* name, const std::string& text);

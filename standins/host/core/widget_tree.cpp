@@ -66,6 +66,9 @@ std::vector<const Node*> WidgetTree::shown_nodes(const Window& window) const {
 int WidgetTree::open(Owner owner, Window window) {
     window.id = ++last_window_;
     window.owner = owner;
+    if (window.root != 0) {
+        window_of_root_[window.root] = window.id;
+    }
     windows_.emplace(last_window_, std::move(window));
     focus_window(last_window_);
     return last_window_;
@@ -78,7 +81,12 @@ Window* WidgetTree::find_window(int window) {
 
 void WidgetTree::set_root(int window, TindralNode root) {
     if (Window* found = find_window(window); found != nullptr && is_unattached(root)) {
-        destroy(std::exchange(found->root, root));
+        const TindralNode old_root = std::exchange(found->root, root);
+        window_of_root_.erase(old_root);
+        if (root != 0) {
+            window_of_root_[root] = window;
+        }
+        destroy(old_root);
     }
 }
 
@@ -87,6 +95,7 @@ void WidgetTree::close(int window) {
     if (!closed) {
         return;
     }
+    window_of_root_.erase(closed.mapped().root);
     destroy(closed.mapped().root);
     if (focused_window_ == window) {
         const auto last_used = std::ranges::max_element(
@@ -109,13 +118,8 @@ std::vector<const Window*> WidgetTree::windows_front_to_back() const {
 }
 
 int WidgetTree::window_of(TindralNode node) const {
-    const TindralNode top = top_of(node);
-    for (const auto& [id, window] : windows_) {
-        if (top != 0 && window.root == top) {
-            return id;
-        }
-    }
-    return 0;
+    const auto found = window_of_root_.find(top_of(node));
+    return found != window_of_root_.end() ? found->second : 0;
 }
 
 void WidgetTree::focus_window(int window) {

@@ -63,6 +63,8 @@ private:
 
     std::unordered_map<TindralNode, Node> nodes_;
     std::map<int, Window> windows_;
+    /// Each window's root, so that finding a node's window costs no look at every window.
+    std::unordered_map<TindralNode, int> window_of_root_;
     std::map<std::uint32_t, OwnedImage> images_;
     TindralNode last_node_ = 0;
     int last_window_ = 0;

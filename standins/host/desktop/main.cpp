@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <semaphore.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -6,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "base/files.hpp"
@@ -34,11 +37,34 @@ struct KnownPlugin {
 constexpr KnownPlugin kPlugins[] = {
     {"aurora", false}, {"glaze", false}, {"timbre", false}, {"parley", true}, {"castway", true}};
 
+/// How long the host may take to shut down after SIGINT or SIGTERM, saving what it can, before it
+/// ends at once: a plugin or a service that does not answer must not keep it running.
+constexpr std::chrono::seconds kEndWithin{2};
+
 std::atomic<bool> g_interrupted = false;
+std::atomic<int> g_signal = 0;
+sem_t g_signalled;
+
+void on_signal(int signal) {
+    g_signal = signal;
+    g_interrupted = true;
+    ::sem_post(&g_signalled);
+}
 
 void catch_signals() {
-    std::signal(SIGINT, [](int) { g_interrupted = true; });
-    std::signal(SIGTERM, [](int) { g_interrupted = true; });
+    ::sem_init(&g_signalled, 0, 0);
+    std::thread([] {
+        while (::sem_wait(&g_signalled) != 0) {
+        }
+        std::this_thread::sleep_for(kEndWithin);
+        constexpr std::string_view kMessage =
+            "tindral-host: the shutdown took too long and was cut short\n";
+        [[maybe_unused]] const ssize_t ignored =
+            ::write(STDERR_FILENO, kMessage.data(), kMessage.size());
+        std::_Exit(128 + g_signal);
+    }).detach();
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -68,11 +94,15 @@ void start_plugin(HostCore& core, const std::string& id, bool open_at_first_star
 
 void start_plugins(HostCore& core, const std::vector<std::string>& chosen) {
     for (const std::string& id : chosen) {
-        start_plugin(core, id, /*open_at_first_start=*/false);
+        if (!g_interrupted) {
+            start_plugin(core, id, /*open_at_first_start=*/false);
+        }
     }
     if (chosen.empty()) {
         for (const KnownPlugin& plugin : kPlugins) {
-            start_plugin(core, plugin.id, plugin.opens_at_first_start);
+            if (!g_interrupted) {
+                start_plugin(core, plugin.id, plugin.opens_at_first_start);
+            }
         }
     }
 }
@@ -103,6 +133,7 @@ void run_frames(AppWindow& window, std::optional<Script>& script) {
 }
 
 int run(const Options& options) {
+    catch_signals();
     const bool interactive = options.script == "-";
     UniqueFd commands;
     if (options.script) {
@@ -112,7 +143,6 @@ int run(const Options& options) {
         }
     }
 
-    catch_signals();
     const auto keyring = open_keyring();
     const auto opened = AppWindow::open(keyring ? *keyring : std::make_shared<MemoryVault>(false));
     if (!opened) {
@@ -121,12 +151,14 @@ int run(const Options& options) {
     AppWindow& window = **opened;
     HostCore& core = window.core();
     if (!keyring) {
-        core.report(
-            Level::Warn,
-            "No keyring is available, so the chat identity and logins will not outlive this run");
+        core.report(Level::Warn,
+                    "No keyring is available (" + keyring.error() +
+                        "), so the chat identity and logins will not outlive this run");
     }
     const SoundOutput sound(core.mixer);
-    if (!sound.has_device()) {
+    if (!sound.problem().empty()) {
+        core.report(Level::Warn, "Playback is silent: " + sound.problem());
+    } else if (!sound.has_device()) {
         core.log.add({Level::Info, "host", "No sound device: playback is silent"});
     }
     std::optional<Script> script;

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <mutex>
 
 namespace tindral::host {
 namespace {
 
 constexpr int kDeviceFrames = 512;
+/// Long enough for a sound server that is starting up.
+constexpr std::chrono::seconds kOpenWithin{3};
 constexpr int kTimerFrames = kSampleRate / 100;
 constexpr std::chrono::milliseconds kTimerPeriod{10};
 /// After a longer stall, such as a suspend, the timer goes on from where it is.
@@ -31,18 +34,40 @@ void drain(const std::stop_token& stop, Mixer& mixer) {
 
 }  // namespace
 
-SoundOutput::SoundOutput(Mixer& mixer) {
-    const SDL_AudioSpec format{.freq = kSampleRate,
-                               .format = AUDIO_F32SYS,
-                               .channels = kChannels,
-                               .samples = kDeviceFrames,
-                               .callback = fill_device,
-                               .userdata = &mixer};
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tindral");
-    if (SDL_Init(SDL_INIT_AUDIO) == 0) {
-        device_ = SDL_OpenAudioDevice(nullptr, /*iscapture=*/0, &format, nullptr, 0);
+SoundOutput::SoundOutput(Mixer& mixer) : opening_(std::make_shared<Opening>()) {
+    // SDL asks the session bus and the sound server as it starts, and either may never answer:
+    // the opening waits on a thread of its own for so long, and then the mix goes nowhere.
+    std::thread([opening = opening_, &mixer] {
+        const SDL_AudioSpec format{.freq = kSampleRate,
+                                   .format = AUDIO_F32SYS,
+                                   .channels = kChannels,
+                                   .samples = kDeviceFrames,
+                                   .callback = fill_device,
+                                   .userdata = &mixer};
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tindral");
+        const bool started = SDL_Init(SDL_INIT_AUDIO) == 0;
+        const SDL_AudioDeviceID device =
+            started ? SDL_OpenAudioDevice(nullptr, /*iscapture=*/0, &format, nullptr, 0) : 0;
+        const std::lock_guard lock(opening->mutex);
+        if (opening->abandoned) {
+            if (device != 0) {
+                SDL_CloseAudioDevice(device);
+            }
+            SDL_Quit();
+        }
+        opening->device = device;
+        opening->done = true;
+        opening->changed.notify_all();
+    }).detach();
+
+    std::unique_lock lock(opening_->mutex);
+    if (!opening_->changed.wait_for(lock, kOpenWithin, [&] { return opening_->done; })) {
+        opening_->abandoned = true;
+        problem_ = "the sound system does not answer";
     }
+    device_ = opening_->abandoned ? 0 : opening_->device;
+    lock.unlock();
     if (has_device()) {
         SDL_PauseAudioDevice(device_, 0);
     } else {
@@ -51,7 +76,10 @@ SoundOutput::SoundOutput(Mixer& mixer) {
 }
 
 SoundOutput::~SoundOutput() {
-    SDL_Quit();
+    const std::lock_guard lock(opening_->mutex);
+    if (!opening_->abandoned) {
+        SDL_Quit();
+    }
 }
 
 }  // namespace tindral::host

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "base/files.hpp"
 #include "support/host_process.hpp"
@@ -105,6 +107,16 @@ TEST(HostCommandLine, SignalsShutThePluginsDownInOrder) {
         ASSERT_TRUE(first.run({"type", "Name", "unsaved"}));
         EXPECT_TRUE(first.end_with(signal).succeeded());
         EXPECT_TRUE(HostProcess(options).shows("unsaved"));
+    }
+}
+
+TEST(HostCommandLine, ASignalEndsAHostWhoseFramesAPluginHolds) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        HostProcess host({{"sampler"}});
+        ASSERT_TRUE(host.run({"action", "sampler.stall"}));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // Within its two seconds, and not after the plugin's minute.
+        EXPECT_EQ(host.end_with(signal).code, 128 + signal);
     }
 }
 

@@ -1,4 +1,6 @@
 #include <gmock/gmock.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include "base/files.hpp"
 #include "support/host_process.hpp"
@@ -45,6 +47,41 @@ TEST(HostKeyring, ALockedSecretIsAnErrorAndNotAbsent) {
     keep(kSecret, {keyring.variable()});
     ASSERT_TRUE(keyring.lock());
     EXPECT_THAT(keep("", {keyring.variable()}), HasSubstr("vault: -1 <"));
+}
+
+TEST(HostKeyring, AKeyringThatStopsAnsweringStallsNoWindowAndIsSaidToBeAway) {
+    const test::PrivateKeyring keyring;
+    keep(kSecret, {keyring.variable()});
+    {
+        HostProcess host({{"sampler"}, {keyring.variable()}});
+        ASSERT_TRUE(host.run({"wait", 0}));
+        keyring.pause();
+        ASSERT_TRUE(host.run({"action", "sampler.keep"}));
+        EXPECT_TRUE(host.wait_for("vault: -1 <The keyring does not answer>"));
+        // Calls after one that went unanswered fail at once instead of waiting in turn.
+        ASSERT_TRUE(host.run({"action", "sampler.keep"}));
+        EXPECT_TRUE(host.run({"wait", 0}));
+    }
+    {
+        HostProcess host({{"sampler"}, {keyring.variable()}});
+        EXPECT_TRUE(host.wait_for("No keyring is available (The keyring does not answer)"));
+    }
+    keyring.resume();
+    EXPECT_THAT(keep("", {keyring.variable()}), HasSubstr("vault: 1 <hunter2-é>"));
+}
+
+TEST(HostKeyring, ABusThatNeverAnswersLeavesTheSecretsInMemory) {
+    const test::TempDir dir;
+    const UniqueFd bus(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{.sun_family = AF_UNIX};
+    const std::string path = dir / "bus";
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(bus.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(bus.get(), 4), 0);
+
+    const std::string log = keep(kSecret, {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + path});
+    EXPECT_THAT(log, HasSubstr("will not outlive this run"));
+    EXPECT_THAT(log, HasSubstr("vault: 0 <>"));
 }
 
 TEST(HostKeyring, WithoutOneSecretsStayInMemoryAndTheUserIsWarned) {

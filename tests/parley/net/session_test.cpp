@@ -244,11 +244,11 @@ TEST_F(Sessions, ASecondConnectionOfAConnectedPeerIsNoLoss) {
     EXPECT_EQ(ann.delivery[ann.send(mallory.id(), "hi")], DeliveryState::Sent);
 }
 
-TEST_F(Sessions, OnlyARecentPostWithoutAnAnswerIsRepeatedOnANewConnection) {
+TEST_F(Sessions, EveryPostWithoutAnAnswerAndOnlySuchIsRepeatedOnANewConnection) {
     RawPeer first = dial();
     first.shake_hands();
     first.sync();
-    ann.send(mallory.id(), "old");
+    const MessageId old = ann.send(mallory.id(), "old");
     lan.run_for(Seconds(3));
     const MessageId answered = ann.send(mallory.id(), "answered");
     const MessageId recent = ann.send(mallory.id(), "recent");
@@ -258,9 +258,11 @@ TEST_F(Sessions, OnlyARecentPostWithoutAnAnswerIsRepeatedOnANewConnection) {
 
     RawPeer second = dial();
     second.shake_hands();
-    const std::vector<Frame> repeated = second.sync();
-    ASSERT_EQ(repeated.size(), 1);
-    EXPECT_EQ(decode_chat_post(repeated[0].payload).value().msg_id, recent);
+    std::vector<MessageId> repeated;
+    for (const Frame& frame : second.sync()) {
+        repeated.push_back(decode_chat_post(frame.payload).value().msg_id);
+    }
+    EXPECT_THAT(repeated, testing::ElementsAre(old, recent));
 }
 
 TEST_F(Sessions, APeerThatNeverReadsIsDroppedOnceItsQueueIsFull) {

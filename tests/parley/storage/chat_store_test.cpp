@@ -265,6 +265,29 @@ TEST(HistoryFile, ThatCannotBeReadToTheEndGivesNoHistoryRatherThanAShortOne) {
     EXPECT_THAT(store.database().problem(), testing::HasSubstr("malformed"));
 }
 
+TEST_F(History, AWriteThatFailsIsExplainedByItsOwnReasonWhateverTheRollbackSays) {
+    const auto failed_write = [&] {
+        sql::Transaction transaction(store.database());
+        Message large = message_at(1);
+        large.parts = {TextPart{std::string(4 << 20, 'x')}};
+        return !store.save_message(large);
+    };
+    store.database().set_lock_wait(0);
+    sql::Database other;
+    ASSERT_TRUE(other.open(dir / "new" / "folder" / "chat.db"));
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    EXPECT_TRUE(failed_write());
+    EXPECT_EQ(store.database().problem(), "database is locked");
+    other.close();
+
+    store.close();
+    const test::SmallDisk disk(dir / "small");
+    ASSERT_TRUE(store.open(dir / "small" / "chat.db") && store.init_schema());
+    store.upsert_conversation({.id = kAnn});
+    EXPECT_TRUE(failed_write());
+    EXPECT_EQ(store.database().problem(), "no space left on device");
+}
+
 TEST(HistoryPath, IsPerDeviceUnlessShared) {
     const test::ScopedEnv home("HOME", "/h");
     EXPECT_EQ(default_db_path(NodeId{7}), "/h/.config/tindral/plugins/parley/parley_7.db");
