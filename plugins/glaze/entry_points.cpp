@@ -4,7 +4,6 @@
 
 #include "glaze/glaze_state.hpp"
 #include "glaze/notices.hpp"
-#include "glaze/shader_library.hpp"
 #include "sdk/callback.hpp"
 #include "sdk/gl_loader.hpp"
 

@@ -97,21 +97,23 @@ void ShaderChecks::keep_only(const std::set<std::string>& paths) {
     start_waiting_checks();
 }
 
+// In the order of submission, so that the files become effects in the order of the folder.
 std::vector<ShaderChecks::Verdict> ShaderChecks::take_verdicts() {
     std::vector<Verdict> verdicts;
-    for (auto check = queue_.begin(); check != queue_.end();) {
-        if (std::optional<std::string> refusal = refusal_of(*check)) {
-            check->verdict.refusal = std::move(*refusal);
-            if (check->verdict.refusal.empty()) {
-                remember_passed(check->verdict.text);
-            }
-            verdicts.push_back(std::move(check->verdict));
-            check = queue_.erase(check);
-        } else {
-            ++check;
+    while (!queue_.empty()) {
+        std::optional<std::string> refusal = refusal_of(queue_.front());
+        if (!refusal) {
+            break;
         }
+        Verdict& verdict = queue_.front().verdict;
+        verdict.refusal = std::move(*refusal);
+        if (verdict.refusal.empty()) {
+            remember_passed(verdict.text);
+        }
+        verdicts.push_back(std::move(verdict));
+        queue_.pop_front();
+        start_waiting_checks();
     }
-    start_waiting_checks();
     return verdicts;
 }
 

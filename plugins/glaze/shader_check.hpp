@@ -52,7 +52,7 @@ public:
     void keep_only(const std::set<std::string>& paths);
     bool any_pending() const { return !queue_.empty(); }
 
-    /// The verdicts that have come in. Never blocks.
+    /// The verdicts that have come in, in the order of submission. Never blocks.
     std::vector<Verdict> take_verdicts();
     /// Waits for every verdict, each within its time limit.
     std::vector<Verdict> wait_for_verdicts();

@@ -1,10 +1,8 @@
 #include "glaze/shader_folder.hpp"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <set>
-#include <span>
 
 #include "base/files.hpp"
 #include "glaze/annotations.hpp"

@@ -60,5 +60,16 @@ TEST(ShaderChecks, OnlyTheLatestVersionOfAFileIsCheckedAndATextThatPassedPassesA
     EXPECT_THAT(checked, testing::EndsWith("new\n"));
 }
 
+TEST(ShaderChecks, VerdictsComeInTheOrderOfTheFilesWhicheverChildEndsFirst) {
+    ShaderChecks checks({"sh", "-c", "read text; [ \"$text\" = slow ] && sleep 0.2; exit 0"},
+                        kQuick);
+    checks.submit("/shaders/a.glsl", "slow\n", 1);
+    checks.submit("/shaders/b.glsl", "fast\n", 1);
+    const Verdicts verdicts = checks.wait_for_verdicts();
+    ASSERT_EQ(verdicts.size(), 2U);
+    EXPECT_EQ(verdicts[0].path, "/shaders/a.glsl");
+    EXPECT_EQ(verdicts[1].path, "/shaders/b.glsl");
+}
+
 }  // namespace
 }  // namespace glaze

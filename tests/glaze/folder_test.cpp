@@ -169,8 +169,7 @@ TEST_F(Glaze, AnEffectWhoseFileIsGoneIsReleasedFromEveryPaneAndTheList) {
     check_folder();
     EXPECT_THAT(destroyed, testing::IsEmpty());
     check_folder();
-    // The checks may end in either order, so either file may have the first id.
-    EXPECT_THAT(destroyed, testing::SizeIs(1));
+    EXPECT_THAT(destroyed, testing::ElementsAre(18));
     EXPECT_FALSE(effects->any_attached());
     EXPECT_EQ(host.user.find_window("Shader Parameters"), nullptr);
 

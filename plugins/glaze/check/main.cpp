@@ -48,10 +48,13 @@ bool make_context() {
 
 }  // namespace
 
-// A crash of the driver is the answer that this program exists to give: a sanitizer that caught
-// the signal would turn it into an ordinary failure.
-extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
-    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+// Under a sanitizer the crash of the driver must still end the checker by its signal, which is how
+// the plugin tells it from a checker that could not do its work.
+extern "C" [[gnu::visibility("default"), gnu::used]] const char* __asan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:detect_leaks=0";
+}
+extern "C" [[gnu::visibility("default"), gnu::used]] const char* __tsan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0";
 }
 
 // The answer is the exit status alone: neither the driver's teardown nor a leak check may change

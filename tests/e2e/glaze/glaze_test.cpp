@@ -44,6 +44,24 @@ TEST(GlazeInTheWindow, AShaderIsWrittenTunedAndRewrittenWhileTheHostRuns) {
     EXPECT_EQ(background(), (Rgba{0, 51, 0}));
 }
 
+// The macros expand to 65,536 terms, which overflow the stack of the driver's compiler.
+TEST(GlazeInTheWindow, AFileThatCrashesTheCompilerLeavesTheHostRunningAtEveryStart) {
+    std::string bomb = "#version 330 core\nout vec4 frag_color;\n#define T0 1.0\n";
+    for (int i = 1; i <= 16; ++i) {
+        bomb += "#define T" + std::to_string(i) + " T" + std::to_string(i - 1) + "+T" +
+                std::to_string(i - 1) + "\n";
+    }
+    bomb += "void main() { frag_color = vec4(T16); }\n";
+    ASSERT_TRUE(replace_file(*user_config_dir() / "plugins/glaze/shaders/bomb.glsl", bomb));
+    for (int start = 0; start < 2; ++start) {
+        test::HostProcess host({.plugins = {"glaze"}});
+        ASSERT_TRUE(host.wait_for("Refused 'bomb': the graphics driver's compiler crashed on it"));
+        ASSERT_TRUE(host.wait_for("Loaded 17 effects"));
+        ASSERT_TRUE(host.run({"key", "Ctrl+Shift+F"}));
+        EXPECT_TRUE(host.wait_for("CRT")) << "the host goes on";
+    }
+}
+
 /// Frames a second, over one second.
 double frame_rate(test::HostProcess& host) {
     const auto frame = [&] { return host.dump()["frame"].get<double>(); };
