@@ -72,7 +72,7 @@ public:
     TindralHostApi api{};
     Services services;
     Journal log{/*echo=*/true, /*keep_debug=*/std::getenv("TINDRAL_LOG_DEBUG") != nullptr};
-    Journal notices{/*echo=*/false};
+    Journal notices{/*echo=*/false, /*keep_debug=*/false, Journal::Use::Notices};
     Settings settings;
     Actions actions;
     Events events;
