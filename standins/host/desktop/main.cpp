@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <semaphore.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,6 +139,10 @@ int run(const Options& options) {
     UniqueFd commands;
     if (options.script) {
         commands = interactive ? duplicate(STDIN_FILENO) : open_file(*options.script, O_RDONLY);
+        struct stat status {};
+        if (commands && ::fstat(commands.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            return fail("Cannot read " + *options.script + ": it is a folder");
+        }
         if (!commands) {
             return fail("Cannot read " + *options.script + ": " + std::strerror(errno));
         }
@@ -169,6 +174,10 @@ int run(const Options& options) {
     start_plugins(core, options.plugins);
     run_frames(window, script);
     core.stop_all();
+    if (script && script->read_error() != 0) {
+        return fail("Cannot read " + options.script.value() + ": " +
+                    std::strerror(script->read_error()));
+    }
 
     // Whoever talks to us through a pipe has seen each failure and may have asked for it.
     return script && script->any_failed() && !interactive ? EXIT_FAILURE : EXIT_SUCCESS;

@@ -182,7 +182,9 @@ void Script::step() {
         if (!line) {
             return;
         }
-        if (!sdk::trim(*line).empty()) {
+        if (commands_.overlong()) {
+            pending_ = answer(failure("the line is longer than 1 MiB"));
+        } else if (!sdk::trim(*line).empty()) {
             pending_ = start_command(core_, screen_, *line);
         }
     }
