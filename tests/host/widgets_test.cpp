@@ -52,6 +52,41 @@ TEST_F(HostWidgets, ACallbackMayRebuildOrCloseItsOwnTree) {
     EXPECT_EQ(host.widgets.node_count(), 0U);
 }
 
+std::size_t depth_of(const WidgetTree& tree, TindralNode node) {
+    const Node* found = tree.find(node);
+    std::size_t deepest = 0;
+    for (const TindralNode child :
+         found != nullptr ? found->children : std::vector<TindralNode>{}) {
+        deepest = std::max(deepest, depth_of(tree, child));
+    }
+    return found != nullptr ? deepest + 1 : 0;
+}
+
+TEST_F(HostWidgets, NestingStopsAtTheDeepestWhicheverWayATreeIsBuilt) {
+    constexpr int kLevels = 30'000;
+    TindralNode down = column;
+    for (int level = 0; level < kLevels; ++level) {
+        const TindralNode inner = plugin.ui_create_column(0);
+        plugin.ui_append_child(down, inner);
+        down = inner;
+    }
+    TindralNode up = plugin.ui_create_label("Deepest", TINDRAL_TEXT_NORMAL);
+    for (int level = 0; level < kLevels; ++level) {
+        const TindralNode outer = plugin.ui_create_column(0);
+        plugin.ui_append_child(outer, up);
+        up = outer;
+    }
+    TindralNode split = plugin.ui_create_label("Split", TINDRAL_TEXT_NORMAL);
+    for (int level = 0; level < kLevels; ++level) {
+        split = plugin.ui_create_split(split, plugin.ui_create_column(0), 10, 20, 30);
+    }
+    show(up);
+    show(split);
+    EXPECT_LE(depth_of(host.widgets, column), WidgetTree::kDeepest);
+    // What lay too deep to attach is left out, and walking what is shown ends.
+    EXPECT_FALSE(host.user.sees("Split"));
+}
+
 TEST_F(HostWidgets, ValuesWrittenByThePluginFireNoCallback) {
     const TindralNode field = show(plugin.ui_create_text_input("Field"));
     const TindralNode toggle = show(plugin.ui_create_toggle("Toggle", 0));

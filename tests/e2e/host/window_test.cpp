@@ -165,6 +165,19 @@ TEST_F(HostWindow, ANoticeAppearsAndFadesAfterItsTime) {
     EXPECT_EQ(shown(), 0);
 }
 
+TEST_F(HostWindow, ATinyWindowGivesItsPanelsNoSizeBelowZero) {
+    ASSERT_TRUE(host.run({"action", "sampler.open"}));
+    // Without a window manager nothing holds the window to its least size.
+    xdotool({"search", "--name", "^Tindral$", "windowsize", "1", "1"});
+    ASSERT_TRUE(host.run({"wait", 0.3}));
+    const Json panels = host.dump()["panels"];
+    ASSERT_FALSE(panels.empty());
+    for (const Json& panel : panels) {
+        EXPECT_GE(panel.value("width", -1), 0) << dump_json(panel);
+        EXPECT_GE(panel.value("height", -1), 0) << dump_json(panel);
+    }
+}
+
 TEST_F(HostWindow, QuittingFromTheMenuShutsThePluginsDown) {
     ASSERT_TRUE(host.run({"type", "Name", "unsaved"}));
     click_at(40, 12);  // "Tindral"
