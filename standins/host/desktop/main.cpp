@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -133,7 +134,29 @@ void run_frames(AppWindow& window, std::optional<Script>& script) {
     }
 }
 
+/// The chosen plugins that have no library, as a message; nothing when all have one.
+std::optional<std::string> unknown_plugins(const std::vector<std::string>& chosen) {
+    std::string unknown;
+    for (const std::string& id : chosen) {
+        std::error_code ignored;
+        if (!fs::exists(library_of(id), ignored)) {
+            unknown += (unknown.empty() ? "" : ", ") + id;
+        }
+    }
+    if (unknown.empty()) {
+        return std::nullopt;
+    }
+    std::string known;
+    for (const KnownPlugin& plugin : kPlugins) {
+        known += (known.empty() ? "" : ", ") + std::string(plugin.id);
+    }
+    return "No plugin named " + unknown + "; the plugins are " + known;
+}
+
 int run(const Options& options) {
+    if (const std::optional<std::string> unknown = unknown_plugins(options.plugins)) {
+        return fail(*unknown, kUsageError);
+    }
     catch_signals();
     const bool interactive = options.script == "-";
     UniqueFd commands;

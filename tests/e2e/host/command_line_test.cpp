@@ -45,6 +45,8 @@ TEST(HostCommandLine, ExplainsItselfAndWhatIsWrong) {
         {{"--plugin"}, "--plugin needs a value"},
         {{"--script", "/absent"}, "Cannot read /absent"},
         {{"--script", "/tmp"}, "Cannot read /tmp: it is a folder"},
+        {{"--plugin", "timbre", "--plugin", "nosuch"},
+         "No plugin named nosuch; the plugins are aurora, glaze, timbre, parley, castway"},
         {{}, "No display"},
     };
     for (const auto& [arguments, message] : mistakes) {
@@ -65,8 +67,7 @@ TEST(HostCommandLine, AScriptFileGoesOnAfterFailuresAndThenFails) {
 ["action", "sampler.open"]
 ["click", "Count"])");
 
-    const Finished run =
-        run_host({"--plugin", "absent", "--plugin", "sampler", "--script", script});
+    const Finished run = run_host({"--plugin", "sampler", "--script", script});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.output, R"({"ok":false,"error":"expected a JSON array that starts with a command"}
 {"ok":false,"error":"no command \"frobnicate\""}
@@ -76,7 +77,6 @@ TEST(HostCommandLine, AScriptFileGoesOnAfterFailuresAndThenFails) {
 {"ok":true}
 {"ok":true}
 )");
-    EXPECT_THAT(run.errors, HasSubstr("libabsent.so"));
     EXPECT_THAT(run.errors, HasSubstr("sampler: shut down"));
 }
 
