@@ -34,11 +34,13 @@ TEST(LineReader, ATooLongLineIsSkippedAndEachCallReadsABoundedAmount) {
     LineReader reader(std::move(pipe.reading));
     std::vector<std::string> lines;
     int calls = 0;
-    for (; !reader.ended() && calls < 10'000; ++calls) {
+    EXPECT_TRUE(test::wait_until([&] {
+        ++calls;
         if (const std::optional<std::string> line = reader.next()) {
             lines.push_back(reader.overlong() ? "(too long)" : *line);
         }
-    }
+        return reader.ended();
+    }));
     EXPECT_EQ(lines, (std::vector<std::string>{"[\"first\"]", "(too long)", "[\"after\"]",
                                                "last, without a break"}));
     // 3 MiB takes several calls, so that none holds a frame for long.

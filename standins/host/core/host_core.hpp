@@ -78,7 +78,8 @@ public:
     Events events;
     Mixer mixer;
     WidgetTree widgets;
-    UserInput input{widgets, actions};
+    UserInput input{widgets, actions,
+                    [this](const std::string& problem) { report(Level::Warn, problem); }};
 
 private:
     std::vector<int> panels_of(const Plugin& plugin) const;
