@@ -45,7 +45,7 @@ TEST(HostCommandLine, ExplainsItselfAndWhatIsWrong) {
         {{"--plugin"}, "--plugin needs a value"},
         {{"--script", "/absent"}, "Cannot read /absent"},
         {{"--script", "/tmp"}, "Cannot read /tmp: it is a folder"},
-        {{"--plugin", "timbre", "--plugin", "nosuch"},
+        {{"--plugin", "sampler", "--plugin", "nosuch"},
          "No plugin named nosuch; the plugins are aurora, glaze, timbre, parley, castway"},
         {{}, "No display"},
     };
