@@ -354,6 +354,13 @@ struct TindralHostApi {
     /* Non-zero when what the vault keeps outlives this run of the host; 0 for a vault that lives
      * in memory only, as on a desktop without a keyring. */
     int (*vault_is_persistent)(TindralHost* host);
+
+    /* ---- Widgets, continued [main thread] -------------------------------------------------- */
+
+    /* The most bytes that a text input or area holds, for what its plugin can do with the text;
+     * what the user types or pastes beyond it is cut, with a notice. `bytes` up to 1 MiB; 0 or
+     * less for the host's default of 64 KiB. Text that the plugin sets is not cut. */
+    void (*ui_set_max_length)(TindralHost* host, TindralNode node, int bytes);
 };
 
 #ifdef __cplusplus

@@ -76,6 +76,48 @@ TEST_F(HostServices, NoticesTakeSecondsOrMillisecondsAndTheLogIsBounded) {
     EXPECT_EQ(journal.entries().front().message, "1");
 }
 
+TEST_F(HostServices, LogLinesCannotForgeLinesOrSteerTheTerminal) {
+    const std::pair<std::string, std::string> lines[] = {
+        {"one\n[error] host: forged", "one\\n[error] host: forged"},
+        {"\x1b]0;title\x07\x1b[2J\r\tend\x7f", "\\x1b]0;title\\x07\\x1b[2J\\r\\tend\\x7f"},
+        {"abc\u202edcba \u2066x\u2069 \u0085", "abc\\u202edcba \\u2066x\\u2069 \\u0085"},
+        {"Zoë → 日本 \xff\xc3", "Zoë → 日本 \xff\xc3"},
+    };
+    for (const auto& [given, written] : lines) {
+        plugin.log_info(given);
+        EXPECT_EQ(host.log.entries().back().message, written);
+    }
+    plugin.notify("Title", "two\nlines", "info", 3, 0);
+    EXPECT_EQ(host.notices.entries().back().message, "two\nlines");
+}
+
+TEST_F(HostServices, TheLogAndTheNoticesAreBoundedInBytes) {
+    const std::string huge = "é" + std::string(1 << 20, 'x');
+    plugin.log_warn(huge);
+    plugin.notify("Title", huge, "info", 3, 0);
+    const std::string line = host.log.entries().back().message;
+    EXPECT_EQ(line.size(), Journal::kLongestLine);
+    EXPECT_TRUE(line.starts_with("éxxx") && line.ends_with("x [cut]")) << line.substr(0, 10);
+    EXPECT_EQ(host.notices.entries().back().message.size(), Journal::kLongestNotice);
+
+    // Escaping cannot take a line past its bound, nor a cut split a character.
+    plugin.log_info(std::string(Journal::kLongestLine, '\x01'));
+    EXPECT_EQ(host.log.entries().back().message.size(), Journal::kLongestLine);
+    EXPECT_EQ(cut("aé", 8), "aé");
+    EXPECT_EQ(cut("aéééé", 8), "a [cut]");
+
+    Journal journal(/*echo=*/false);
+    for (int i = 0; i < 2000; ++i) {
+        journal.add({.message = std::string(Journal::kLongestLine, 'y')});
+    }
+    std::size_t bytes = 0;
+    for (const Entry& entry : journal.entries()) {
+        bytes += entry.message.size();
+    }
+    EXPECT_LE(bytes, Journal::kCapacityBytes);
+    EXPECT_GT(bytes, Journal::kCapacityBytes - Journal::kLongestLine);
+}
+
 TEST_F(HostServices, DebugLinesAreKeptOnlyWhenAskedFor) {
     plugin.log_debug("one for each message");
     plugin.log_info("started");

@@ -14,6 +14,7 @@ public:
     }
     void close() { plugin.ui_close_panel(panel); }
     void record() { events += "fired;"; }
+    void hear(const char* text) { heard = text; }
     void record_focus(int id, int focused) { events += std::to_string(id) + (focused ? "+" : "-"); }
 
 protected:
@@ -29,6 +30,7 @@ protected:
     int panel = plugin.ui_create_panel("left", "Panel", 0.3F);
     TindralNode column = plugin.ui_create_column(0);
     std::string events;
+    std::string heard;
 };
 
 TEST_F(HostWidgets, ACallbackMayRebuildOrCloseItsOwnTree) {
@@ -50,6 +52,76 @@ TEST_F(HostWidgets, ACallbackMayRebuildOrCloseItsOwnTree) {
     ASSERT_TRUE(host.user.click("Close"));
     EXPECT_FALSE(plugin.ui_panel_is_open(panel));
     EXPECT_EQ(host.widgets.node_count(), 0U);
+}
+
+std::size_t depth_of(const WidgetTree& tree, TindralNode node) {
+    const Node* found = tree.find(node);
+    std::size_t deepest = 0;
+    for (const TindralNode child :
+         found != nullptr ? found->children : std::vector<TindralNode>{}) {
+        deepest = std::max(deepest, depth_of(tree, child));
+    }
+    return found != nullptr ? deepest + 1 : 0;
+}
+
+TEST_F(HostWidgets, NestingStopsAtTheDeepestWhicheverWayATreeIsBuilt) {
+    constexpr int kLevels = 30'000;
+    TindralNode down = column;
+    for (int level = 0; level < kLevels; ++level) {
+        const TindralNode inner = plugin.ui_create_column(0);
+        plugin.ui_append_child(down, inner);
+        down = inner;
+    }
+    TindralNode up = plugin.ui_create_label("Deepest", TINDRAL_TEXT_NORMAL);
+    for (int level = 0; level < kLevels; ++level) {
+        const TindralNode outer = plugin.ui_create_column(0);
+        plugin.ui_append_child(outer, up);
+        up = outer;
+    }
+    TindralNode split = plugin.ui_create_label("Split", TINDRAL_TEXT_NORMAL);
+    for (int level = 0; level < kLevels; ++level) {
+        split = plugin.ui_create_split(split, plugin.ui_create_column(0), 10, 20, 30);
+    }
+    show(up);
+    show(split);
+    EXPECT_LE(depth_of(host.widgets, column), WidgetTree::kDeepest);
+    // What lay too deep to attach is left out, and walking what is shown ends.
+    EXPECT_FALSE(host.user.sees("Split"));
+}
+
+TEST_F(HostWidgets, AFieldHoldsWhatItsPluginCanTakeAndALongerPasteIsCutWithANotice) {
+    const TindralNode search = show(plugin.ui_create_text_input("Search"));
+    const TindralNode message = show(plugin.ui_create_text_area("Message", 3));
+    plugin.ui_set_max_length(search, 9);
+    plugin.ui_on_text_change(message, sdk::method<&HostWidgets::hear>, this);
+
+    const std::string pasted(10 << 20, 'p');
+    const auto text_of = [&](TindralNode field) {
+        std::string text(kDefaultFieldLength + 1, '\0');
+        text.resize(plugin.ui_get_text(field, text.data(), static_cast<int>(text.size())));
+        return text;
+    };
+    const struct {
+        TindralNode field;
+        const char* placeholder;
+        std::string typed;
+        std::string kept;
+    } cases[] = {
+        {search, "Search", "abcdefghë", "abcdefgh"},  // not inside the ë's two bytes
+        {search, "Search", "Zoë", "Zoë"},
+        {message, "Message", pasted, pasted.substr(0, kDefaultFieldLength)},
+    };
+    for (const auto& edit : cases) {
+        ASSERT_TRUE(host.user.type(edit.placeholder, edit.typed));
+        EXPECT_EQ(text_of(edit.field), edit.kept) << edit.placeholder;
+    }
+    EXPECT_EQ(heard, pasted.substr(0, kDefaultFieldLength));
+    EXPECT_TRUE(host.notices.contains("The text was cut to 8 bytes"));
+    EXPECT_TRUE(host.notices.contains("The text was cut to 65536 bytes"));
+
+    // What the plugin writes itself is its own affair.
+    plugin.ui_set_text(search, "a longer text than nine");
+    EXPECT_EQ(text_of(search), "a longer text than nine");
 }
 
 TEST_F(HostWidgets, ValuesWrittenByThePluginFireNoCallback) {

@@ -79,6 +79,7 @@ TindralNode StreamPanelController::build_sidebar() {
 TindralNode StreamPanelController::build_header() {
     Nodes& n = nodes_;
     n.search_input = host_.ui_create_text_input("Search videos, tracks, or live...");
+    host_.ui_set_max_length(n.search_input, 1024);  // far more than any service searches for
     host_.ui_on_text_change(
         n.search_input, method<&Self::unless_syncing<&Self::on_search_text_changed, const char*>>,
         this);

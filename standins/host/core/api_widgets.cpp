@@ -138,6 +138,12 @@ std::uint32_t upload_image(TindralHost* host, const std::uint8_t* pixels, int wi
 
 void add_content_operations(TindralHostApi& api) {
     api.ui_get_text = get_text;
+    api.ui_set_max_length = [](TindralHost* host, TindralNode id, int bytes) {
+        change(host, id, [&](Node& node) {
+            node.max_length = bytes > 0 ? std::min(static_cast<std::size_t>(bytes), kLongestField)
+                                        : kDefaultFieldLength;
+        });
+    };
     api.ui_set_text = [](TindralHost* host, TindralNode id, const char* text) {
         change(host, id, [&](Node& node) { node.set_text(or_empty(text)); });
     };

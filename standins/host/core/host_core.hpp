@@ -72,13 +72,14 @@ public:
     TindralHostApi api{};
     Services services;
     Journal log{/*echo=*/true, /*keep_debug=*/std::getenv("TINDRAL_LOG_DEBUG") != nullptr};
-    Journal notices{/*echo=*/false};
+    Journal notices{/*echo=*/false, /*keep_debug=*/false, Journal::Use::Notices};
     Settings settings;
     Actions actions;
     Events events;
     Mixer mixer;
     WidgetTree widgets;
-    UserInput input{widgets, actions};
+    UserInput input{widgets, actions,
+                    [this](const std::string& problem) { report(Level::Warn, problem); }};
 
 private:
     std::vector<int> panels_of(const Plugin& plugin) const;

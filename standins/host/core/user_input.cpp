@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "sdk/text.hpp"
+
 namespace tindral::host {
 namespace {
 
@@ -72,10 +74,17 @@ void UserInput::slide(TindralNode node, float value) {
 }
 
 void UserInput::edit(TindralNode node, const std::string& text) {
-    if (Node* field = touch(node)) {
-        field->set_text(text);
-        fire(field->on_text_change, text.c_str());
+    Node* field = touch(node);
+    if (field == nullptr) {
+        return;
     }
+    const std::string kept(sdk::cut_utf8(text, field->max_length));
+    if (kept.size() < text.size()) {
+        report_(sdk::format("The text was cut to %zu bytes, the most that this field takes",
+                            kept.size()));
+    }
+    field->set_text(kept);
+    fire(field->on_text_change, kept.c_str());
 }
 
 void UserInput::select(TindralNode node, int index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,17 @@ namespace tindral::host {
 /// that is gone is ignored.
 class UserInput {
 public:
-    UserInput(WidgetTree& tree, const Actions& actions) : tree_(tree), actions_(actions) {}
+    using Reporter = std::function<void(const std::string& problem)>;
+
+    /// The reporter hears of text that was cut to fit its field.
+    UserInput(WidgetTree& tree, const Actions& actions, Reporter report)
+        : tree_(tree), actions_(actions), report_(std::move(report)) {}
 
     void focus(TindralNode node);
     /// Presses a button or clickable, or flips a toggle.
     void click(TindralNode node);
     void slide(TindralNode node, float value);
+    /// Cuts the text to what the field holds.
     void edit(TindralNode node, const std::string& text);
     void select(TindralNode node, int index);
     void activate(TindralNode node);
@@ -43,6 +49,7 @@ private:
 
     WidgetTree& tree_;
     const Actions& actions_;
+    Reporter report_;
     int announced_window_ = 0;
 };
 

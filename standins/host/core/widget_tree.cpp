@@ -9,7 +9,7 @@ TindralNode WidgetTree::add(Owner owner, Node node) {
     node.id = ++last_node_;
     node.owner = owner;
     for (TindralNode& child : node.children) {
-        if (is_unattached(child)) {
+        if (is_unattached(child) && levels_below(child) < kDeepest) {
             find(child)->parent = node.id;
         } else {
             child = 0;
@@ -30,7 +30,8 @@ const Node* WidgetTree::find(TindralNode node) const {
 }
 
 void WidgetTree::append(TindralNode parent, TindralNode child) {
-    if (find(parent) != nullptr && is_unattached(child) && top_of(parent) != child) {
+    if (find(parent) != nullptr && is_unattached(child) && top_of(parent) != child &&
+        levels_above(parent) + levels_below(child) <= kDeepest) {
         find(parent)->children.push_back(child);
         find(child)->parent = parent;
     }
@@ -163,6 +164,26 @@ void WidgetTree::remove_owned_by(Owner owner) {
     const auto owned = [&](const auto& entry) { return entry.second.owner == owner; };
     std::erase_if(nodes_, owned);
     std::erase_if(images_, owned);
+}
+
+std::size_t WidgetTree::levels_above(TindralNode node) const {
+    std::size_t levels = 0;
+    for (const Node* above = find(node); above != nullptr; above = find(above->parent)) {
+        ++levels;
+    }
+    return levels;
+}
+
+std::size_t WidgetTree::levels_below(TindralNode node) const {
+    const Node* found = find(node);
+    if (found == nullptr) {
+        return 0;
+    }
+    std::size_t deepest = 0;
+    for (const TindralNode child : found->children) {
+        deepest = std::max(deepest, levels_below(child));
+    }
+    return deepest + 1;
 }
 
 TindralNode WidgetTree::top_of(TindralNode node) const {

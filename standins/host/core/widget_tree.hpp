@@ -12,10 +12,14 @@ namespace tindral::host {
 /// from it is good until the caller does. Ids are never used twice, and a stale one finds nothing.
 class WidgetTree {
 public:
+    /// The most levels of nodes from a root down, so that what walks a tree keeps to its stack.
+    static constexpr std::size_t kDeepest = 64;
+
+    /// A child that would nest deeper than `kDeepest` is left out.
     TindralNode add(Owner owner, Node node);
     Node* find(TindralNode node);
     const Node* find(TindralNode node) const;
-    /// Ignored when it would give a node two parents or make a loop.
+    /// Ignored when it would give a node two parents, make a loop or nest deeper than `kDeepest`.
     void append(TindralNode parent, TindralNode child);
     void clear_children(TindralNode node);
     std::size_t node_count() const { return nodes_.size(); }
@@ -57,6 +61,10 @@ private:
     };
 
     TindralNode top_of(TindralNode node) const;
+    /// The node and those above it.
+    std::size_t levels_above(TindralNode node) const;
+    /// The node and the deepest line of those below it.
+    std::size_t levels_below(TindralNode node) const;
     bool is_unattached(TindralNode node) const;
     void destroy(TindralNode node);
     void collect_shown(const Node& node, std::vector<const Node*>& shown) const;

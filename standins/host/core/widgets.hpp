@@ -1,6 +1,7 @@
 // The user interface as plain data. Nothing here knows how it is drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -68,6 +69,10 @@ struct Range {
     float snapped(float number) const;
 };
 
+/// What a field holds unless its plugin says otherwise, and the most that a plugin may ask for.
+inline constexpr std::size_t kDefaultFieldLength = std::size_t{64} << 10;
+inline constexpr std::size_t kLongestField = std::size_t{1} << 20;
+
 /// A widget. Each kind uses the members that make sense for it.
 struct Node {
     NodeKind kind = NodeKind::Column;
@@ -85,6 +90,8 @@ struct Node {
     bool detailed = false;
     bool hidden = false;
     bool scroll_to_end = false;  ///< a request, which whoever draws the node clears
+    std::size_t max_length =
+        kDefaultFieldLength;  ///< of a field's text, in bytes, as the user edits it
 
     float spacing = 0;
     Insets insets{};  ///< for a dock layout, the least heights of header and footer

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <semaphore.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -132,12 +134,38 @@ void run_frames(AppWindow& window, std::optional<Script>& script) {
     }
 }
 
+/// The chosen plugins that have no library, as a message; nothing when all have one.
+std::optional<std::string> unknown_plugins(const std::vector<std::string>& chosen) {
+    std::string unknown;
+    for (const std::string& id : chosen) {
+        std::error_code ignored;
+        if (!fs::exists(library_of(id), ignored)) {
+            unknown += (unknown.empty() ? "" : ", ") + id;
+        }
+    }
+    if (unknown.empty()) {
+        return std::nullopt;
+    }
+    std::string known;
+    for (const KnownPlugin& plugin : kPlugins) {
+        known += (known.empty() ? "" : ", ") + std::string(plugin.id);
+    }
+    return "No plugin named " + unknown + "; the plugins are " + known;
+}
+
 int run(const Options& options) {
+    if (const std::optional<std::string> unknown = unknown_plugins(options.plugins)) {
+        return fail(*unknown, kUsageError);
+    }
     catch_signals();
     const bool interactive = options.script == "-";
     UniqueFd commands;
     if (options.script) {
         commands = interactive ? duplicate(STDIN_FILENO) : open_file(*options.script, O_RDONLY);
+        struct stat status {};
+        if (commands && ::fstat(commands.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            return fail("Cannot read " + *options.script + ": it is a folder");
+        }
         if (!commands) {
             return fail("Cannot read " + *options.script + ": " + std::strerror(errno));
         }
@@ -169,6 +197,10 @@ int run(const Options& options) {
     start_plugins(core, options.plugins);
     run_frames(window, script);
     core.stop_all();
+    if (script && script->read_error() != 0) {
+        return fail("Cannot read " + options.script.value() + ": " +
+                    std::strerror(script->read_error()));
+    }
 
     // Whoever talks to us through a pipe has seen each failure and may have asked for it.
     return script && script->any_failed() && !interactive ? EXIT_FAILURE : EXIT_SUCCESS;

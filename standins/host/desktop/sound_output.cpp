@@ -59,6 +59,8 @@ SoundOutput::SoundOutput(Mixer& mixer) : opening_(std::make_shared<Opening>()) {
         opening->device = device;
         opening->done = true;
         opening->changed.notify_all();
+        // SDL keeps data for each thread that calls it, and frees it only for threads it made.
+        SDL_TLSCleanup();
     }).detach();
 
     std::unique_lock lock(opening_->mutex);

@@ -129,8 +129,9 @@ void Workspace::draw_dock(Placement side, ImVec2 whole, Rect& room) {
         // A panel behind another is told the size that it would have in front.
         Rect trial = room;
         const Rect box = cut_dock(trial, side, panel->fraction, whole);
-        panel->width = static_cast<int>(box.w);
-        panel->height = static_cast<int>(box.h - kTabHeight);
+        // A window smaller than the docks leaves them no room, never less.
+        panel->width = std::max(0, static_cast<int>(box.w));
+        panel->height = std::max(0, static_cast<int>(box.h - kTabHeight));
     }
 
     Rect box = cut_dock(room, side, front.fraction, whole);

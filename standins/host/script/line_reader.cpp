@@ -6,15 +6,38 @@
 #include <cerrno>
 
 namespace tindral::host {
+namespace {
+
+/// What one call reads at most.
+constexpr int kBlocksPerCall = 64;
+
+}  // namespace
 
 std::optional<std::string> LineReader::next() {
-    while (pending_.find('\n') == std::string::npos) {
-        if (!read_more()) {
+    for (int block = 0; block <= kBlocksPerCall; ++block) {
+        if (const std::size_t end = pending_.find('\n', scanned_); end != std::string::npos) {
+            return take(end);
+        }
+        scanned_ = pending_.size();
+        if (scanned_ > kLongestLine) {
+            // The rest of the line goes unread into memory.
+            skipping_ = true;
+            pending_.clear();
+            scanned_ = 0;
+        }
+        if (block == kBlocksPerCall || !read_more()) {
             return std::nullopt;
         }
     }
-    std::string line = pending_.substr(0, pending_.find('\n'));
-    pending_.erase(0, line.size() + 1);
+    return std::nullopt;
+}
+
+std::optional<std::string> LineReader::take(std::size_t end) {
+    overlong_ = skipping_ || end > kLongestLine;
+    std::string line = overlong_ ? std::string() : pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+    scanned_ = 0;
+    skipping_ = false;
     return line;
 }
 
@@ -29,8 +52,14 @@ bool LineReader::read_more() {
         pending_.append(block.data(), count);
         return true;
     }
+    if (count < 0) {
+        if (errno == EAGAIN) {
+            return false;
+        }
+        error_ = errno;
+    }
     source_.reset();
-    if (!pending_.empty()) {
+    if (!pending_.empty() || skipping_) {
         pending_ += '\n';
     }
     return true;

@@ -3,7 +3,11 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "base/files.hpp"
 #include "host/script/dump.hpp"
@@ -92,13 +96,34 @@ PendingReply wait_for(const Call& call) {
     };
 }
 
+std::string encoded_png(const Image& image) {
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+    };
+    stbi_write_png_to_func(append, &png, image.width, image.height, Image::kChannels,
+                           image.pixels.data(), 0);
+    return png;
+}
+
+/// Only a regular file is replaced, so that a pipe cannot hold the frames and a device stays.
+std::optional<std::string> write_png(const std::string& path, const Image& image) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return "cannot write " + path + ": it is not a regular file";
+    }
+    if (!replace_file(path, encoded_png(image))) {
+        return "cannot write " + path + ": " + std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
 PendingReply screenshot(const Call& call) {
     return [call] {
-        const Image image = call.screen.capture();
-        const std::string path = call.text(0);
-        const bool written = stbi_write_png(path.c_str(), image.width, image.height,
-                                            Image::kChannels, image.pixels.data(), 0) != 0;
-        return written ? success() : failure("cannot write " + path);
+        const std::optional<std::string> problem = write_png(call.text(0), call.screen.capture());
+        return problem ? failure(*problem) : success();
     };
 }
 
@@ -182,7 +207,9 @@ void Script::step() {
         if (!line) {
             return;
         }
-        if (!sdk::trim(*line).empty()) {
+        if (commands_.overlong()) {
+            pending_ = answer(failure("the line is longer than 1 MiB"));
+        } else if (!sdk::trim(*line).empty()) {
             pending_ = start_command(core_, screen_, *line);
         }
     }

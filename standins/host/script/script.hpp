@@ -47,6 +47,8 @@ public:
     /// Whether the script has quit or run out.
     bool finished() const { return !pending_ && (quitting_ || commands_.ended()); }
     bool any_failed() const { return any_failed_; }
+    /// Why the commands could not be read to their end, or 0.
+    int read_error() const { return commands_.error(); }
 
 private:
     HostCore& core_;

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -41,6 +44,9 @@ TEST(HostCommandLine, ExplainsItselfAndWhatIsWrong) {
         {{"--frobnicate"}, "Unknown option --frobnicate"},
         {{"--plugin"}, "--plugin needs a value"},
         {{"--script", "/absent"}, "Cannot read /absent"},
+        {{"--script", "/tmp"}, "Cannot read /tmp: it is a folder"},
+        {{"--plugin", "sampler", "--plugin", "nosuch"},
+         "No plugin named nosuch; the plugins are aurora, glaze, timbre, parley, castway"},
         {{}, "No display"},
     };
     for (const auto& [arguments, message] : mistakes) {
@@ -61,8 +67,7 @@ TEST(HostCommandLine, AScriptFileGoesOnAfterFailuresAndThenFails) {
 ["action", "sampler.open"]
 ["click", "Count"])");
 
-    const Finished run =
-        run_host({"--plugin", "absent", "--plugin", "sampler", "--script", script});
+    const Finished run = run_host({"--plugin", "sampler", "--script", script});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.output, R"({"ok":false,"error":"expected a JSON array that starts with a command"}
 {"ok":false,"error":"no command \"frobnicate\""}
@@ -72,7 +77,6 @@ TEST(HostCommandLine, AScriptFileGoesOnAfterFailuresAndThenFails) {
 {"ok":true}
 {"ok":true}
 )");
-    EXPECT_THAT(run.errors, HasSubstr("libabsent.so"));
     EXPECT_THAT(run.errors, HasSubstr("sampler: shut down"));
 }
 
@@ -108,6 +112,24 @@ TEST(HostCommandLine, SignalsShutThePluginsDownInOrder) {
         EXPECT_TRUE(first.end_with(signal).succeeded());
         EXPECT_TRUE(HostProcess(options).shows("unsaved"));
     }
+}
+
+TEST(HostCommandLine, AnEndlessScriptKeepsTheFramesGoingAndEndsWhenAsked) {
+    auto host = ChildProcess::start(
+        {.argv = {test::host_program(), "--plugin", "sampler", "--script", "/dev/zero"},
+         .errors = ChildProcess::Stream::Pipe});
+    // Its log comes once the start is over and the frames run.
+    std::string errors;
+    ASSERT_TRUE(test::wait_until([&] {
+        std::array<char, 4096> block{};
+        ::fcntl(host->errors().get(), F_SETFL, O_NONBLOCK);
+        const ssize_t count = ::read(host->errors().get(), block.data(), block.size());
+        errors.append(block.data(), std::max<ssize_t>(count, 0));
+        return errors.find("Started sampler") != std::string::npos;
+    }));
+    host->signal(SIGTERM);
+    // Ended by the frame loop, not cut short two seconds later.
+    EXPECT_EQ(host->wait_for(test::kPatience).value_or(ExitStatus{}).code, 0);
 }
 
 TEST(HostCommandLine, ASignalEndsAHostWhoseFramesAPluginHolds) {

@@ -1,9 +1,11 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "base/files.hpp"
 #include "support/gl_context.hpp"
 #include "support/host_process.hpp"
 
@@ -163,6 +165,19 @@ TEST_F(HostWindow, ANoticeAppearsAndFadesAfterItsTime) {
     EXPECT_EQ(shown(), 0);
 }
 
+TEST_F(HostWindow, ATinyWindowGivesItsPanelsNoSizeBelowZero) {
+    ASSERT_TRUE(host.run({"action", "sampler.open"}));
+    // Without a window manager nothing holds the window to its least size.
+    xdotool({"search", "--name", "^Tindral$", "windowsize", "1", "1"});
+    ASSERT_TRUE(host.run({"wait", 0.3}));
+    const Json panels = host.dump()["panels"];
+    ASSERT_FALSE(panels.empty());
+    for (const Json& panel : panels) {
+        EXPECT_GE(panel.value("width", -1), 0) << dump_json(panel);
+        EXPECT_GE(panel.value("height", -1), 0) << dump_json(panel);
+    }
+}
+
 TEST_F(HostWindow, QuittingFromTheMenuShutsThePluginsDown) {
     ASSERT_TRUE(host.run({"type", "Name", "unsaved"}));
     click_at(40, 12);  // "Tindral"
@@ -170,6 +185,35 @@ TEST_F(HostWindow, QuittingFromTheMenuShutsThePluginsDown) {
     click_at(30, 42);  // "Quit", below it
     EXPECT_TRUE(host.wait_for_end().succeeded());
     EXPECT_TRUE(test::HostProcess({.plugins = {"sampler"}}).shows("unsaved"));
+}
+
+TEST(HostScreenshot, AWriteThatFailsIsAnErrorAndLeavesNoPartOfAPicture) {
+    const test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::filesystem::path disk_folder = dir / "disk";
+    std::filesystem::create_directory(disk_folder);
+    test::SmallDisk disk(disk_folder);
+    test::HostProcess host{{.plugins = {"sampler"}}};
+    ASSERT_TRUE(host.run({"action", "sampler.open"}));
+    disk.fill();
+
+    const std::pair<std::string, std::string> refused[] = {
+        {"/dev/full", "cannot write /dev/full: it is not a regular file"},
+        {dir / "pipe", "it is not a regular file"},
+        {disk_folder / "shot.png", "No space left on device"},
+    };
+    for (const auto& [path, error] : refused) {
+        const Json reply = host.send_line(dump_json(Json::array({"screenshot", path})));
+        EXPECT_FALSE(reply.value("ok", true)) << path;
+        EXPECT_THAT(reply.value("error", ""), testing::HasSubstr(error)) << path;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(disk_folder)) {
+        EXPECT_TRUE(entry.path().filename().string().starts_with(".filler")) << entry.path();
+    }
+    disk.free();
+    EXPECT_TRUE(host.run({"screenshot", disk_folder / "shot.png"}));
+    EXPECT_TRUE(decode_image(read_file(disk_folder / "shot.png").value_or(""), {ImageFormat::Png},
+                             INT32_MAX));
 }
 
 // Nothing on show changes, a render surface included, so no frame is painted, and what is left is
