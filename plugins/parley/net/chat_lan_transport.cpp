@@ -137,7 +137,7 @@ void LanTransport::tick(Seconds dt) {
             return !is_peer_permitted(node, security::PermissionMask::FileTransfer);
         },
         "not_permitted");
-    transfers_.tick();
+    transfers_.tick(elapsed_);
     run_connection_policy();
     ticking_ = false;
     permitted_.clear();
