@@ -77,7 +77,7 @@ void LanTransport::connect_sessions() {
         .is_trusted = [this](const RemoteDevice& peer) { return is_trusted(peer); },
     });
     discovery_.set_rules({
-        .verified_address = [this](NodeId node) { return verified_address(node); },
+        .verified_endpoint = [this](NodeId node) { return verified_endpoint(node); },
         .is_kept =
             [this](NodeId node) {
                 const RemoteDevice* peer = sessions_.verified_peer(node);

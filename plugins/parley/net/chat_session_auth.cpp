@@ -72,6 +72,7 @@ void ChatSessionManager::establish(PeerSession& session, std::optional<security:
     session.peer = session.handshake->peer();
     session.peer.name = one_line(session.peer.name);
     session.peer.address = session.address;
+    session.peer.tcp_port = session.port;
     session.handshake.reset();
     session.state = established;
     session.quiet = false;

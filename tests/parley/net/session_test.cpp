@@ -325,6 +325,7 @@ TEST_F(Sessions, IdleConnectionsAreBoundedAndKeepNobodyOut) {
 TEST_F(Sessions, InventedDevicesGetABoundedNumberOfDials) {
     const UniqueFd mute = net::listen_on(0);
     ann.log.clear();
+    const long opens = tcp_active_opens();
     for (std::uint64_t id = 1; id <= ChatSessionManager::kMaxHandshakes + 10; ++id) {
         // Node ids from the range in which inbound connections are numbered.
         const NodeId invented{0xffffffff00000000 + id};
@@ -332,7 +333,10 @@ TEST_F(Sessions, InventedDevicesGetABoundedNumberOfDials) {
                                 encode_beacon({invented, "fake", net::local_port(mute)}));
         lan.tick(Seconds(0));
     }
-    EXPECT_EQ(ann.logged("connecting to fake"), ChatSessionManager::kMaxHandshakes);
+    // Ann and Bob each hear them all.
+    EXPECT_EQ(tcp_active_opens() - opens, 2 * ChatSessionManager::kMaxHandshakes);
+    // What invented devices make us log is folded by the address that they speak from.
+    EXPECT_EQ(ann.logged("connecting to fake"), 8);
 
     RawPeer peer = dial();
     peer.shake_hands();

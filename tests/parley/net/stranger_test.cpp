@@ -15,26 +15,6 @@
 namespace tindral::plugin::parley {
 namespace {
 
-/// The connections this network namespace has begun: each dial is one.
-long tcp_active_opens() {
-    std::ifstream snmp("/proc/net/snmp");
-    std::string names;
-    std::string values;
-    while (std::getline(snmp, names) && std::getline(snmp, values)) {
-        if (names.starts_with("Tcp:")) {
-            std::istringstream name_words(names);
-            std::istringstream value_words(values);
-            for (std::string name, value; name_words >> name && value_words >> value;) {
-                if (name == "ActiveOpens") {
-                    return std::stol(value);
-                }
-            }
-        }
-    }
-    ADD_FAILURE() << "no TCP counters";
-    return 0;
-}
-
 /// How long, in frame time, until the two are connected both ways; 10 s at most.
 Seconds time_to_connect(Lan& lan, const Device& ann, const Device& bob) {
     Seconds waited{};
@@ -88,6 +68,32 @@ TEST(Strangers, BeaconsThatClaimTwoTrustedDevicesElsewhereKeepThemApartNoLonger)
         bee.start();
         EXPECT_LT(time_to_connect(lan, alpha, bee), Seconds(5));
     }
+}
+
+TEST(Strangers, BeaconsFromATrustedDevicesOwnAddressWithDeadPortsKeepItApartNoLonger) {
+    Lan lan;
+    Device& alpha = lan.add("Alpha");
+    Device& bee = lan.add("Bee");
+    alpha.trust(bee);
+    bee.trust(alpha);
+    ASSERT_LT(time_to_connect(lan, alpha, bee), Seconds(5));
+
+    // From the devices' own address, hundreds of beacons a second, each port dead.
+    Strangers strangers(lan, Seconds(0));
+    for (int copy = 0; copy < 8; ++copy) {
+        for (const Device* device : {&alpha, &bee}) {
+            strangers.add_refusing(device->id(), "127.0.0.1");
+        }
+    }
+    // Bee freezes until Alpha gives up its session, and comes back with the port it had.
+    for (Seconds frozen{}; frozen < Seconds(16); frozen += Seconds(0.25)) {
+        strangers.announce();
+        alpha.transport->tick(Seconds(0.25));
+    }
+    ASSERT_EQ(alpha.logged("Lost connection to Bee."), 1);
+    const long opens = tcp_active_opens();
+    EXPECT_LT(time_to_connect(lan, alpha, bee), Seconds(5));
+    EXPECT_LE(tcp_active_opens() - opens, 2);  // one dial each, where the other was verified
 }
 
 TEST(Strangers, ABlockedAnnouncementFromManyIdsIsLoggedOnceInAWhile) {

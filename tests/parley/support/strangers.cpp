@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 
 #include "parley/net/socket.hpp"
 
@@ -36,6 +38,25 @@ void broadcast_datagram_from(const std::string& from, std::string_view bytes) {
     EXPECT_EQ(sendto(socket.get(), bytes.data(), bytes.size(), 0,
                      reinterpret_cast<const sockaddr*>(&all), sizeof all),
               static_cast<ssize_t>(bytes.size()));
+}
+
+long tcp_active_opens() {
+    std::ifstream snmp("/proc/net/snmp");
+    std::string names;
+    std::string values;
+    while (std::getline(snmp, names) && std::getline(snmp, values)) {
+        if (names.starts_with("Tcp:")) {
+            std::istringstream name_words(names);
+            std::istringstream value_words(values);
+            for (std::string name, value; name_words >> name && value_words >> value;) {
+                if (name == "ActiveOpens") {
+                    return std::stol(value);
+                }
+            }
+        }
+    }
+    ADD_FAILURE() << "no TCP counters";
+    return 0;
 }
 
 std::string stranger_address(int index) {

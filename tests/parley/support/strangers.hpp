@@ -16,6 +16,9 @@ void broadcast_datagram_from(const std::string& from, std::string_view bytes);
 /// 127.0.0.`2 + index`: an address of this machine that no device uses.
 std::string stranger_address(int index);
 
+/// The connections this network namespace has begun: each dial is one.
+long tcp_active_opens();
+
 /// Starts a connection to this machine's `port` from `from`.
 UniqueFd connect_from(const std::string& from, std::uint16_t port);
 
