@@ -94,19 +94,20 @@ bool LanTransport::take_news(const DiscoveredPeer& peer, ConnectionPolicy& polic
 void LanTransport::note_failed_dial(const DiscoveredPeer& peer, ConnectionPolicy& policy) {
     policy.retry_at = elapsed_ + dial_backoff(++policy.failed_dials);
     if (policy.failed_dials == 1) {
-        log_about(peer, "answers from ",
+        log_about(peer, "devices that do not answer",
                   peer.name + " at " + peer.address + ":" + std::to_string(peer.tcp_port) +
                       " does not answer; it is dialled less and less often");
     }
 }
 
-// Anybody can invent devices: what they make us log is folded, by the address that they speak
-// from. What a trusted device does is written as it happens.
+// Anybody can invent devices, from as many addresses as they like: what devices that were never
+// trusted make us log is folded by its kind alone. What a trusted device does is written as it
+// happens.
 void LanTransport::log_about(const DiscoveredPeer& peer, const char* kind, std::string line) {
     if (verified_at_.contains(peer.node_id)) {
         log(line);
     } else {
-        log_folded(kind + peer.address, std::move(line));
+        log_folded(kind, std::move(line));
     }
 }
 
@@ -148,7 +149,7 @@ void LanTransport::dial(const DiscoveredPeer& peer) {
     const std::string address(places[turn].first);
     const std::uint16_t port = places[turn].second;
     if (!quiet) {
-        log_about(peer, "dials to ",
+        log_about(peer, "dials to devices never trusted",
                   "connecting to " + peer.name + " at " + address + ":" + std::to_string(port));
     }
     policy.dialling = true;

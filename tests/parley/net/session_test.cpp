@@ -335,8 +335,8 @@ TEST_F(Sessions, InventedDevicesGetABoundedNumberOfDials) {
     }
     // Ann and Bob each hear them all.
     EXPECT_EQ(tcp_active_opens() - opens, 2 * ChatSessionManager::kMaxHandshakes);
-    // What invented devices make us log is folded by the address that they speak from.
-    EXPECT_EQ(ann.logged("connecting to fake"), 8);
+    // What invented devices make us log is folded: at most the first line shows.
+    EXPECT_LE(ann.logged("connecting to"), 1);
 
     RawPeer peer = dial();
     peer.shake_hands();
