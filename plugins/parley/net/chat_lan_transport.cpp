@@ -185,9 +185,10 @@ void LanTransport::abort_transfers_with(NodeId node) {
 void LanTransport::log_status() {
     if (elapsed_ >= next_status_at_) {
         next_status_at_ = elapsed_ + kStatusInterval;
-        log(sdk::format("tick: elapsed=%llds discovered=%zu sessions=%zu tcp_port=%u",
-                        static_cast<long long>(elapsed_.count()), discovery_.peers().size(),
-                        sessions_.connected_count(), sessions_.actual_tcp_port()));
+        emit(callbacks_.on_debug,
+             sdk::format("tick: elapsed=%llds discovered=%zu sessions=%zu tcp_port=%u",
+                         static_cast<long long>(elapsed_.count()), discovery_.peers().size(),
+                         sessions_.connected_count(), sessions_.actual_tcp_port()));
     }
 }
 

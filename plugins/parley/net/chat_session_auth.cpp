@@ -37,6 +37,7 @@ void ChatSessionManager::handle_auth_hello(PeerSession& session, const std::stri
     }
     session.port = session.handshake->peer().tcp_port;
     session.state = awaiting_complete;
+    session.step_since = clock_;
     queue_write(session, build_frame(FrameType::auth_response, *response));
 }
 

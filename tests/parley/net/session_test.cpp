@@ -310,11 +310,12 @@ TEST_F(Sessions, IdleConnectionsAreBoundedAndKeepNobodyOut) {
     };
     idle(ChatSessionManager::kMaxHandshakes);
     lan.run_for(Seconds(6));
-    // Each newcomer takes the place of the oldest from its own address; the first such line of
-    // each address is written, the others are folded into a summary.
+    // Each newcomer takes the place of the oldest from its own address; the first such line is
+    // written, and the others, from whatever address, are folded into a summary.
     idle(10);
-    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=handshake_limit") == 8; }));
-    EXPECT_TRUE(idlers.front().is_dropped());
+    ASSERT_TRUE(lan.run_until([&] { return idlers.front().is_dropped(); }));
+    lan.run_for(Seconds(1));
+    EXPECT_EQ(ann.logged("reason=handshake_limit"), 1);
 
     RawPeer peer = dial();
     peer.shake_hands();

@@ -171,13 +171,16 @@ TEST(Strangers, AKeyThatReconnectsInALoopIsSlowedAndCostsTwoLinesASession) {
               ChatSessionManager::kMaxSessionsPerPeerPerMinute + 1);
 }
 
-TEST(Strangers, AChurnOfSlowHandshakesKeepsOutNoPeerThatDialsIn) {
+/// A peer that dials in beside connections that never finish their hellos, from `addresses`, which
+/// each dial again at once when they are closed.
+void churn_of_slow_handshakes(int addresses, int per_address, Seconds trickle) {
+    raise_descriptor_limit();
     Lan lan;
     Device& ann = lan.add("Ann");
-    Churn churn(lan, ann, 64, 4);
+    Churn churn(lan, ann, addresses, per_address, trickle);
     lan.run_for(Seconds(20));
     // Thousands of connections, as from an attacker who dials again at once.
-    ASSERT_GE(churn.opened(), 10'000);
+    ASSERT_GE(churn.opened(), trickle == Seconds{} ? 10'000 : 1'000) << churn.opened();
     Seconds waited{};
     lan.on_tick = [&, churn_tick = std::move(lan.on_tick)](Seconds dt) {
         churn_tick(dt);
@@ -187,7 +190,7 @@ TEST(Strangers, AChurnOfSlowHandshakesKeepsOutNoPeerThatDialsIn) {
     // As a device does, it dials again a little later when its connection is closed at once.
     const auto dial_in = [&] {
         for (;;) {
-            RawPeer peer(lan, ann, friendly, stranger_address(100));
+            RawPeer peer(lan, ann, friendly, stranger_address(addresses + 10));
             peer.write(build_frame(FrameType::auth_hello, *peer.handshake.make_hello(peer.self)));
             if (std::optional<Frame> answer = peer.read()) {
                 const auto agreement =
@@ -206,6 +209,14 @@ TEST(Strangers, AChurnOfSlowHandshakesKeepsOutNoPeerThatDialsIn) {
         dial_in();
         EXPECT_EQ(ann.logged("Connected to raw."), before + 1) << attempt;
         EXPECT_LT(waited, Seconds(5)) << attempt;
+    }
+}
+
+TEST(Strangers, AChurnOfSlowHandshakesKeepsOutNoPeerThatDialsIn) {
+    for (const auto& [addresses, per_address, trickle] :
+         {std::tuple{64, 4, Seconds{}}, {256, 1, Seconds(0.9)}}) {
+        SCOPED_TRACE(addresses);
+        churn_of_slow_handshakes(addresses, per_address, trickle);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "parley/net/socket.hpp"
+#include "parley/protocol/frames.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -60,7 +61,8 @@ long tcp_active_opens() {
 }
 
 std::string stranger_address(int index) {
-    return "127.0.0." + std::to_string(2 + index);
+    const int host = 2 + index;
+    return "127.0." + std::to_string(host / 256) + "." + std::to_string(host % 256);
 }
 
 UniqueFd connect_from(const std::string& from, std::uint16_t port) {
@@ -120,12 +122,31 @@ void Strangers::announce() const {
     }
 }
 
-Churn::Churn(Lan& lan, const Device& target, int addresses, int per_address)
-    : lan_(lan), target_(target) {
+Churn::Churn(Lan& lan, const Device& target, int addresses, int per_address, Seconds trickle)
+    : lan_(lan), target_(target), trickle_(trickle) {
     for (int index = 0; index < addresses * per_address; ++index) {
         connections_.push_back({stranger_address(index % addresses), UniqueFd()});
     }
-    lan_.on_tick = [this](Seconds) { replace_closed(); };
+    lan_.on_tick = [this](Seconds dt) {
+        clock_ += dt;
+        replace_closed();
+        this->trickle(dt);
+    };
+}
+
+void Churn::trickle(Seconds dt) {
+    if (trickle_ == Seconds{} || (since_trickled_ += dt) < trickle_) {
+        return;
+    }
+    since_trickled_ = {};
+    static const std::string hello = build_frame(FrameType::auth_hello, std::string(4000, '{'));
+    for (Connection& connection : connections_) {
+        if (connection.socket && connection.sent < hello.size()) {
+            const ssize_t sent = ::send(connection.socket.get(), &hello[connection.sent], 1,
+                                        MSG_DONTWAIT | MSG_NOSIGNAL);
+            connection.sent += sent == 1 ? 1 : 0;
+        }
+    }
 }
 
 Churn::~Churn() {
@@ -142,9 +163,12 @@ void Churn::replace_closed() {
         socklen_t size = sizeof peer;
         const bool taken =
             open && ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
-        if (!open || (!taken && connection.waited)) {
+        const bool may_open = trickle_ == Seconds{} || clock_ - connection.opened_at >= Seconds(1);
+        if ((!open || (!taken && connection.waited)) && may_open) {
             connection.socket = connect_from(connection.from, target_.port);
             connection.waited = false;
+            connection.sent = 0;
+            connection.opened_at = clock_;
             ++opened_;
         } else {
             connection.waited = !taken;
