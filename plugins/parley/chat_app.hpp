@@ -135,6 +135,8 @@ private:
     void on_peers(std::vector<PeerSummary> peers);
     void list_conversation_with(const PeerSummary& peer);
     void drop_idle_conversations();
+    /// Stores the conversation, which from now on lasts; false when that failed.
+    bool keep_conversation(Conversation& conversation);
     bool may_hold_messages(ConversationId id) const;
 
     sdk::Host host_;

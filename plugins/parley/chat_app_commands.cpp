@@ -136,6 +136,8 @@ void ChatApp::on_add_demo_peer() {
                             .address = "192.168.1.42",
                             .state = PeerState::Connected});
     list_conversation_with(state_.peers.back());
+    // The user asked for it, and nobody's beacons will keep it listed.
+    keep_conversation(*state_.find_conversation(conversation_with(NodeId{0xBEEF})));
     panel_.request_scroll_to_end();
 }
 
@@ -168,6 +170,11 @@ PeerSummary ChatApp::peer_for(NodeId node) const {
 }
 
 void ChatApp::execute_trust_action(TrustAction action, NodeId node) {
+    // A decision is worth keeping, and so is the conversation with the peer it is about.
+    if (Conversation* conversation = state_.find_conversation(conversation_with(node));
+        conversation != nullptr && !conversation->kept && action != TrustAction::CopyKey) {
+        keep_conversation(*conversation);
+    }
     if (trust_.execute_trust_action(action, peer_for(node))) {
         transport_->disconnect_peer(node);
     }

@@ -88,7 +88,7 @@ MessageId ChatApp::post(ContentPart part, const std::string& preview) {
     // A message needs its conversation's row, which another process may have deleted.
     // What cannot be stored is sent all the same, and its row says that it was not kept.
     Conversation& conversation = *state_.selected_conversation();
-    const bool stored = store_.upsert_conversation(conversation) && store_.save_message(message);
+    const bool stored = keep_conversation(conversation) && store_.save_message(message);
     note_stored(stored);
     ChatMessage row = to_chat_message(message, config.node_id);
     row.saved = stored;
@@ -103,7 +103,11 @@ MessageId ChatApp::post(ContentPart part, const std::string& preview) {
 void ChatApp::save_current_draft() {
     if (Conversation* conversation = state_.selected_conversation()) {
         conversation->draft = composer_.draft();
-        store_.save_draft(conversation->id, conversation->draft);
+        // A draft is worth keeping, the conversation that it belongs to with it.
+        if (conversation->kept ||
+            (!conversation->draft.text.empty() && keep_conversation(*conversation))) {
+            store_.save_draft(conversation->id, conversation->draft);
+        }
     }
 }
 

@@ -345,21 +345,44 @@ TEST_F(Alone, RunsWithoutAKeyringOnOneHomeKeepTheirAttachmentsApart) {
     EXPECT_EQ(files_kept(), 0);
 }
 
-TEST(Beacons, OfInventedDevicesDoNotPileUpAsConversations) {
+TEST(Beacons, OfInventedDevicesLiveInMemoryAloneAndGoWhenTheyAreHeardNoMore) {
     ChatUser ann("Ann");
     const auto hear = [&](std::uint64_t id) {
         broadcast_datagram(encode_beacon({NodeId{id}, "device " + std::to_string(id)}));
         ann.frame(Seconds(1));
     };
+    const auto stored = [&] {
+        ChatStore history;
+        for (const auto& entry : std::filesystem::directory_iterator(ann.data_dir())) {
+            if (entry.path().filename().string().starts_with("parley_") &&
+                entry.path().extension() == ".db") {
+                EXPECT_TRUE(history.open(entry.path()));
+            }
+        }
+        std::vector<std::string> titles;
+        for (const Conversation& conversation : history.load_conversations().value()) {
+            titles.push_back(conversation.title);
+        }
+        return titles;
+    };
     hear(1);
     hear(2);
+    hear(3);
+    ann.select("device 1");
     ann.say("worth keeping");
     ann.select("device 2");
-    for (std::uint64_t id = 3; id < ChatApp::kMaxIdleConversations + 20; ++id) {
+    ann.type("a draft is worth keeping too");
+    ann.select("device 3");
+    for (std::uint64_t id = 4; id < ChatApp::kMaxIdleConversations + 20; ++id) {
         hear(id);
     }
+    EXPECT_THAT(stored(), testing::UnorderedElementsAre("device 1", "device 2"));
+    ann.frame(Seconds(9));  // heard no more
+    ann.frame();
+    EXPECT_TRUE(ann.sees("3 conversations"));  // the selected one stays while it is selected
+
     ann.restart();
-    EXPECT_TRUE(ann.sees(std::to_string(ChatApp::kMaxIdleConversations) + " conversations"));
+    EXPECT_TRUE(ann.sees("2 conversations"));
     EXPECT_TRUE(ann.shows("worth keeping"));
 }
 

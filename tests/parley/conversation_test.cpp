@@ -394,9 +394,11 @@ TEST(Names, FromTheNetworkShowAsOneCleanLineEverywhere) {
     const test::ScopedEnv debug("TINDRAL_LOG_DEBUG", "1");
     ChatUser ann("Ann");
     Lan lan;
-    std::string name = "Eve\nwith\r\nbreaks";
+    // Marks that reorder or hide would make it read "Evli", or hide what follows them.
+    std::string name = "Ev\u202eil\u2066\u200b\nwith\r\nbreaks";
     name.resize(500, 'e');
     const std::string clean = one_line(name);
+    ASSERT_TRUE(clean.starts_with("Evil with  breaks")) << clean;
     ASSERT_EQ(clean.size(), 200);
     Device& eve = lan.add(name);  // too long for a beacon: only its handshake carries the name
     Strangers beacons(lan);

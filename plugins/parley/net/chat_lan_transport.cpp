@@ -77,7 +77,7 @@ void LanTransport::connect_sessions() {
         .is_trusted = [this](const RemoteDevice& peer) { return is_trusted(peer); },
     });
     discovery_.set_rules({
-        .verified_address = [this](NodeId node) { return verified_address(node); },
+        .verified_endpoint = [this](NodeId node) { return verified_endpoint(node); },
         .is_kept =
             [this](NodeId node) {
                 const RemoteDevice* peer = sessions_.verified_peer(node);
@@ -137,7 +137,7 @@ void LanTransport::tick(Seconds dt) {
             return !is_peer_permitted(node, security::PermissionMask::FileTransfer);
         },
         "not_permitted");
-    transfers_.tick();
+    transfers_.tick(elapsed_);
     run_connection_policy();
     ticking_ = false;
     permitted_.clear();
@@ -185,9 +185,10 @@ void LanTransport::abort_transfers_with(NodeId node) {
 void LanTransport::log_status() {
     if (elapsed_ >= next_status_at_) {
         next_status_at_ = elapsed_ + kStatusInterval;
-        log(sdk::format("tick: elapsed=%llds discovered=%zu sessions=%zu tcp_port=%u",
-                        static_cast<long long>(elapsed_.count()), discovery_.peers().size(),
-                        sessions_.connected_count(), sessions_.actual_tcp_port()));
+        emit(callbacks_.on_debug,
+             sdk::format("tick: elapsed=%llds discovered=%zu sessions=%zu tcp_port=%u",
+                         static_cast<long long>(elapsed_.count()), discovery_.peers().size(),
+                         sessions_.connected_count(), sessions_.actual_tcp_port()));
     }
 }
 

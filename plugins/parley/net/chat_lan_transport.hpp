@@ -95,13 +95,15 @@ private:
     void note_failed_dial(const DiscoveredPeer& peer, ConnectionPolicy& policy);
     bool make_room_to_dial(const DialStanding& next);
     void dial(const DiscoveredPeer& peer);
+    /// `kind` names the sort of line, since each sort is folded by itself.
+    void log_about(const DiscoveredPeer& peer, const char* kind, std::string line);
     DialStanding standing_of(NodeId node) const;
     bool take_news(const DiscoveredPeer& peer, ConnectionPolicy& policy);
     bool is_refused_by_announcement(const DiscoveredPeer& peer, ConnectionPolicy& policy);
     security::TrustState announced_trust(const std::string& fingerprint);
     void recall_verified_addresses();
     void remember_verified(const RemoteDevice& peer);
-    std::string verified_address(NodeId node) const;
+    VerifiedEndpoint verified_endpoint(NodeId node) const;
     void forget_vanished_peers();
     void push_peer_list() const;
 
@@ -122,8 +124,9 @@ private:
     Seconds elapsed_{};
     Seconds next_status_at_{};
     std::map<NodeId, ConnectionPolicy> policies_;
-    /// Where trusted devices were verified last, in this run or as the trust store recalls.
-    std::map<NodeId, std::string> verified_at_;
+    /// Where trusted devices were verified last, in this run or as the trust store recalls; the
+    /// store keeps no port.
+    std::map<NodeId, VerifiedEndpoint> verified_at_;
     /// What the trust store said of announced fingerprints, as of its revision.
     std::map<std::string, security::TrustState, std::less<>> announced_trust_;
     std::uint64_t announced_revision_ = 0;

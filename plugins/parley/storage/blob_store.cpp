@@ -284,11 +284,19 @@ void BlobStore::Pending::note_written(std::uint64_t start, std::uint64_t end) {
     if (range != written.begin() && std::prev(range)->second >= start) {
         start = (--range)->first;
     }
+    // The ranges that merge are counted anew as part of the one that takes their place.
     while (range != written.end() && range->first <= end) {
         end = std::max(end, range->second);
+        received -= range->second - range->first;
         range = written.erase(range);
     }
     written.emplace(start, end);
+    received += end - start;
+}
+
+std::uint64_t BlobStore::received_bytes(BlobId id) const {
+    const auto found = pending_.find(id);
+    return found != pending_.end() ? found->second.received : 0;
 }
 
 bool BlobStore::Pending::whole() const {

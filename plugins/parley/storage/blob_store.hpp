@@ -72,6 +72,8 @@ public:
                           std::string filename);
     /// Chunks may come in any order, but none may be empty or reach beyond the reserved size.
     bool write_chunk(BlobId id, std::uint64_t offset, std::string_view bytes);
+    /// How many of the reserved bytes have been written, however the chunks overlapped.
+    std::uint64_t received_bytes(BlobId id) const;
     /// Ends the writing; the blob becomes Complete only if every byte has arrived.
     bool finalize(BlobId id);
     /// Deletes the file and marks the blob Failed.
@@ -89,6 +91,7 @@ private:
         UniqueFd file;
         std::uint64_t byte_size = 0;
         std::map<std::uint64_t, std::uint64_t> written;  ///< start to end, neither touching
+        std::uint64_t received = 0;                      ///< the bytes that `written` covers
 
         void note_written(std::uint64_t start, std::uint64_t end);
         bool whole() const;

@@ -162,6 +162,7 @@ std::optional<std::vector<Conversation>> ChatStore::load_conversations() const {
     sql::Query query = db_.prepared(kConversations);
     std::vector<Conversation> conversations;
     Conversation row;
+    row.kept = true;
     while (with_columns(row, [&](auto&... all) { return query.read_row(all...); })) {
         conversations.push_back(row);
     }
