@@ -295,6 +295,7 @@ TEST_F(Aurora, AStartThatFailsOrIsDisabledLeavesNothingBehind) {
 
     EXPECT_TRUE(launch(R"({"enabled":false})"));
     expect_nothing_but("Plugin disabled in config");
+    host.stop(*plugin);
 
     host.api.ui_create_panel = nullptr;
     EXPECT_FALSE(launch());

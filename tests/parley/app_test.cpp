@@ -105,7 +105,7 @@ TEST_F(Alone, ADraftHoldsWhatAMessageCanAndItsPaneStateStaysReadable) {
     // Quotes take twice their size in the pane state.
     ann.type(std::string(1'200'000, '"'));
     EXPECT_EQ(ann.composer().text.size(), Composer::kMaxBytes);
-    EXPECT_TRUE(host.notices.contains("A message holds up to 64 KiB of text"));
+    EXPECT_TRUE(host.notices.contains("The text was cut to 65536 bytes"));
     EXPECT_LE(std::string(ann.app->save_pane_state(1)).size(), kHostReadsUpTo);
 
     ann.restart();

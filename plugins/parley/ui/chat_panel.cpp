@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "parley/protocol/envelope.hpp"
+#include "parley/ui/composer.hpp"
 #include "sdk/callback.hpp"
 
 namespace tindral::plugin::parley {
@@ -101,8 +101,8 @@ TindralNode ChatPanel::build_conversation() {
 
 TindralNode ChatPanel::build_footer() {
     nodes_.composer_area = host_.ui_create_text_area("Type a message", kComposerRows);
-    // What the message frame carries however its JSON escapes the text.
-    host_.ui_set_max_length(nodes_.composer_area, static_cast<int>(kMaxSealedPayloadSize / 6));
+    // The field and the draft behind it hold the same.
+    host_.ui_set_max_length(nodes_.composer_area, static_cast<int>(Composer::kMaxBytes));
     host_.ui_on_text_change(nodes_.composer_area, method<&ChatCommands::widget_on_composer_change>,
                             &commands_);
     const TindralNode field =

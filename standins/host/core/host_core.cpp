@@ -68,17 +68,20 @@ Plugin* HostCore::add(const TindralPluginExports& exports) {
                            id.c_str(), info.api_version, TINDRAL_API_VERSION));
         return nullptr;
     }
-    // Two of one plugin would share its folder, its settings and its identity.
-    if (std::ranges::any_of(plugins_, [&](const Plugin& loaded) { return loaded.id == id; })) {
-        report(Level::Error, "Cannot load plugin '" + id + "' twice");
-        return nullptr;
-    }
     return &plugins_.emplace_back(Plugin{{&api}, this, id, exports});
 }
 
 bool HostCore::start(Plugin& plugin) {
     if (plugin.running) {
         return true;
+    }
+    // Two of one plugin would share its folder, its settings and its identity.
+    if (std::ranges::any_of(plugins_, [&](const Plugin& other) {
+            return other.running && other.id == plugin.id;
+        })) {
+        report(Level::Error,
+               "Cannot start plugin '" + plugin.id + "' twice: it is running already");
+        return false;
     }
     if (const auto init = plugin.exports.plugin_init;
         init != nullptr && init(&plugin) != TINDRAL_PLUGIN_OK) {
