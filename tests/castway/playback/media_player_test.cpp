@@ -6,6 +6,7 @@
 #include <atomic>
 #include <random>
 #include <ranges>
+#include <thread>
 
 #include "base/files.hpp"
 #include "castway/playback/audience.hpp"
@@ -207,6 +208,8 @@ int thread_count() {
 TEST_F(Player, AnInputAtItsEndKeepsItsLastPictureButNotItsDecoders) {
     // Large enough for the decoder to start threads of its own.
     const std::string file = clip("a.mp4", {1, 1, "1280x720", "-c:v libx264"});
+    // The thread sanitizer's runtime starts a thread of its own with the program's first one.
+    std::thread([] {}).join();
     const int threads_before = thread_count();
     ASSERT_TRUE(player.open(file));
     ASSERT_TRUE(plays_to_the_end(30));
