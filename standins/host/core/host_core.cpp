@@ -68,11 +68,6 @@ Plugin* HostCore::add(const TindralPluginExports& exports) {
                            id.c_str(), info.api_version, TINDRAL_API_VERSION));
         return nullptr;
     }
-    // Two of one plugin would share its folder, its settings and its identity.
-    if (std::ranges::any_of(plugins_, [&](const Plugin& loaded) { return loaded.id == id; })) {
-        report(Level::Error, "Cannot load plugin '" + id + "' twice");
-        return nullptr;
-    }
     return &plugins_.emplace_back(Plugin{{&api}, this, id, exports});
 }
 

@@ -83,9 +83,22 @@ fs::path library_of(const std::string& id) {
     return fs::exists(folder / name, ignored) ? folder / name : folder.parent_path() / "lib" / name;
 }
 
+bool is_started(const HostCore& core, const std::string& id) {
+    return std::ranges::any_of(
+        core.plugins(), [&](const Plugin& plugin) { return plugin.running && plugin.id == id; });
+}
+
 void start_plugin(HostCore& core, const std::string& id, bool open_at_first_start) {
     Plugin* plugin = core.load(library_of(id));
-    if (plugin == nullptr || !core.start(*plugin)) {
+    if (plugin == nullptr) {
+        return;
+    }
+    // Two of one plugin, under two names or one, would share its folder, settings and identity.
+    if (is_started(core, plugin->id)) {
+        core.report(Level::Error, "Plugin '" + plugin->id + "' is running already");
+        return;
+    }
+    if (!core.start(*plugin)) {
         return;
     }
     core.log.add({Level::Info, "host", "Started " + id});
