@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/files.hpp"
+#include "host/core/journal.hpp"
 #include "host/desktop/app_window.hpp"
 #include "host/desktop/keyring.hpp"
 #include "host/desktop/options.hpp"
@@ -71,7 +72,8 @@ void catch_signals() {
 }
 
 int fail(const std::string& message, int status = EXIT_FAILURE) {
-    std::fprintf(stderr, "tindral-host: %s\n", message.c_str());
+    // The message may hold a path or a name from the command line.
+    std::fprintf(stderr, "tindral-host: %s\n", visible(message).c_str());
     return status;
 }
 

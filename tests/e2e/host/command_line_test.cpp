@@ -43,6 +43,7 @@ TEST(HostCommandLine, ExplainsItselfAndWhatIsWrong) {
 
     const std::pair<std::vector<std::string>, const char*> mistakes[] = {
         {{"--frobnicate"}, "Unknown option --frobnicate"},
+        {{"--script", "/absent\x1b]0;owned\x07\n"}, "Cannot read /absent\\x1b]0;owned\\x07\\n:"},
         {{"--plugin"}, "--plugin needs a value"},
         {{"--script", "/absent"}, "Cannot read /absent"},
         {{"--script", "/tmp"}, "Cannot read /tmp: it is a folder"},
