@@ -73,10 +73,6 @@ TEST(PluginLife, UnusablePluginsAreExplainedAndLeaveNothingBehind) {
     EXPECT_FALSE(host.launch("absent"));
     EXPECT_TRUE(host.log.contains("libabsent.so"));
 
-    ASSERT_TRUE(host.launch("sampler"));
-    EXPECT_FALSE(host.launch("sampler"));
-    EXPECT_TRUE(host.log.contains("Cannot start plugin 'sampler' twice: it is running already"));
-
     EXPECT_FALSE(host.load("libm.so.6"));
     EXPECT_TRUE(host.log.contains("undefined symbol: tindral_plugin_init"));
 

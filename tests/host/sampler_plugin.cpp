@@ -33,6 +33,8 @@ public:
                               sdk::method<&Sampler::stall>, this);
         host_.register_action("sampler.alarm", "Raise an alarm", sdk::method<&Sampler::alarm>,
                               this);
+        host_.register_action("sampler.shout", "Raise an alarm of 10 MB",
+                              sdk::method<&Sampler::shout>, this);
         host_.register_action("sampler.redraw", "Draw the surface again",
                               sdk::method<&Sampler::redraw>, this);
         host_.register_action("sampler.drawings", "Count the surface's drawings",
@@ -170,6 +172,13 @@ private:
 
     /// A notice of a second, in the colour of errors.
     void alarm() const { host_.notify("Alarm", "Something is wrong", "error", 1, 0); }
+    void shout() const {
+        std::string words;
+        while (words.size() < 10'000'000) {
+            words += "something is wrong ";
+        }
+        host_.notify("Shout", words, "error", 60, 0);
+    }
 
     /// Says what the vault holds (no real plugin would), then puts the clipboard's text there or,
     /// without one, nothing.

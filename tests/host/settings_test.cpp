@@ -142,7 +142,7 @@ TEST_F(SettingsFiles, WhatCouldNotBeReadBackIsRefusedAtTheWrite) {
     EXPECT_STREQ(settings.config("chat"), R"({"volume":0.3})");
     EXPECT_EQ(stored(), Json::parse(R"({"volume":0.3})"));
     ASSERT_EQ(reports.size(), 3);
-    EXPECT_THAT(reports[0], testing::HasSubstr("1.1 MB is more than the 1 MiB"));
+    EXPECT_THAT(reports[0], testing::HasSubstr("its 1100012 bytes are more than the 1048576"));
     EXPECT_THAT(reports[1], testing::HasSubstr("not a JSON object"));
 
     // Escaping makes a state larger in the file than in memory.

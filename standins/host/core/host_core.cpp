@@ -75,14 +75,6 @@ bool HostCore::start(Plugin& plugin) {
     if (plugin.running) {
         return true;
     }
-    // Two of one plugin would share its folder, its settings and its identity.
-    if (std::ranges::any_of(plugins_, [&](const Plugin& other) {
-            return other.running && other.id == plugin.id;
-        })) {
-        report(Level::Error,
-               "Cannot start plugin '" + plugin.id + "' twice: it is running already");
-        return false;
-    }
     if (const auto init = plugin.exports.plugin_init;
         init != nullptr && init(&plugin) != TINDRAL_PLUGIN_OK) {
         remove_owned_by(&plugin);

@@ -113,7 +113,8 @@ void Journal::add(Entry entry) {
         entry.source = visible(cut(entry.source, longest));
         entry.message = visible(cut(entry.message, longest));
     }
-    entry.message = cut(entry.message, longest);
+    entry.source = cut(std::move(entry.source), longest);
+    entry.message = cut(std::move(entry.message), longest);
     if (echo_) {
         std::fputs((entry.text() + '\n').c_str(), stderr);
     }

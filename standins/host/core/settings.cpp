@@ -23,14 +23,11 @@ constexpr std::size_t kMaxFileBytes = 1 << 20;
 /// How many copies of a file that could not be used are kept; older ones are removed.
 constexpr std::size_t kKeptCopies = 3;
 
-std::string size_text(std::size_t bytes) {
-    return sdk::format("%.1f MB", static_cast<double>(bytes) / 1e6);
-}
-
 /// Why the reader would refuse the text, or nothing.
 std::optional<std::string> unreadable(const std::string& text) {
     if (text.size() > kMaxFileBytes) {
-        return size_text(text.size()) + " is more than the 1 MiB that the host keeps";
+        return sdk::format("its %zu bytes are more than the %zu that the host keeps", text.size(),
+                           kMaxFileBytes);
     }
     if (const std::optional<Json> document = parse_json(text);
         !document || !document->is_object()) {

@@ -164,31 +164,36 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
+/// A secret that a late answer may still fill after its caller gave up; whoever lets go of it last
+/// wipes it.
+struct SharedSecret {
+    std::string text;
+    SharedSecret() = default;
+    explicit SharedSecret(std::string given) : text(std::move(given)) {}
+    SharedSecret(const SharedSecret&) = delete;
+    SharedSecret& operator=(const SharedSecret&) = delete;
+    ~SharedSecret() { wipe(text); }
+};
+
 class Keyring final : public Vault {
 public:
     explicit Keyring(std::unique_ptr<KeyringThread> thread) : thread_(std::move(thread)) {}
 
     VaultResult load(const SecretName& name, std::string& value) override {
-        // The secret travels in a buffer of the job's, since a late answer outlives this call.
-        const auto found = std::make_shared<std::string>();
+        const auto found = std::make_shared<SharedSecret>();
         const VaultResult result =
-            thread_->call([name, found] { return load_secret(name, *found); }, kAnswerWithin);
+            thread_->call([name, found] { return load_secret(name, found->text); }, kAnswerWithin);
+        // Only an answer that came leaves the buffer to this thread.
         if (result.status == TINDRAL_VAULT_OK) {
-            value = *found;
+            value = found->text;
         }
-        wipe(*found);
         return result;
     }
 
     VaultResult store(const SecretName& name, const char* value) override {
-        auto secret = std::make_shared<std::string>(value);
-        return thread_->call(
-            [name, secret] {
-                const VaultResult result = store_secret(name, *secret);
-                wipe(*secret);
-                return result;
-            },
-            kAnswerWithin);
+        auto secret = std::make_shared<SharedSecret>(value != nullptr ? value : "");
+        return thread_->call([name, secret] { return store_secret(name, secret->text); },
+                             kAnswerWithin);
     }
 
     VaultResult erase(const SecretName& name) override {

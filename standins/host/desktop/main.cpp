@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/files.hpp"
+#include "host/core/journal.hpp"
 #include "host/desktop/app_window.hpp"
 #include "host/desktop/keyring.hpp"
 #include "host/desktop/options.hpp"
@@ -71,7 +72,8 @@ void catch_signals() {
 }
 
 int fail(const std::string& message, int status = EXIT_FAILURE) {
-    std::fprintf(stderr, "tindral-host: %s\n", message.c_str());
+    // The message may hold a path or a name from the command line.
+    std::fprintf(stderr, "tindral-host: %s\n", visible(message).c_str());
     return status;
 }
 
@@ -83,9 +85,22 @@ fs::path library_of(const std::string& id) {
     return fs::exists(folder / name, ignored) ? folder / name : folder.parent_path() / "lib" / name;
 }
 
+bool is_started(const HostCore& core, const std::string& id) {
+    return std::ranges::any_of(
+        core.plugins(), [&](const Plugin& plugin) { return plugin.running && plugin.id == id; });
+}
+
 void start_plugin(HostCore& core, const std::string& id, bool open_at_first_start) {
     Plugin* plugin = core.load(library_of(id));
-    if (plugin == nullptr || !core.start(*plugin)) {
+    if (plugin == nullptr) {
+        return;
+    }
+    // Two of one plugin, under two names or one, would share its folder, settings and identity.
+    if (is_started(core, plugin->id)) {
+        core.report(Level::Error, "Plugin '" + plugin->id + "' is running already");
+        return;
+    }
+    if (!core.start(*plugin)) {
         return;
     }
     core.log.add({Level::Info, "host", "Started " + id});

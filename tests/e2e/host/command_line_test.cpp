@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -42,6 +43,7 @@ TEST(HostCommandLine, ExplainsItselfAndWhatIsWrong) {
 
     const std::pair<std::vector<std::string>, const char*> mistakes[] = {
         {{"--frobnicate"}, "Unknown option --frobnicate"},
+        {{"--script", "/absent\x1b]0;owned\x07\n"}, "Cannot read /absent\\x1b]0;owned\\x07\\n:"},
         {{"--plugin"}, "--plugin needs a value"},
         {{"--script", "/absent"}, "Cannot read /absent"},
         {{"--script", "/tmp"}, "Cannot read /tmp: it is a folder"},
@@ -78,6 +80,20 @@ TEST(HostCommandLine, AScriptFileGoesOnAfterFailuresAndThenFails) {
 {"ok":true}
 )");
     EXPECT_THAT(run.errors, HasSubstr("sampler: shut down"));
+}
+
+TEST(HostCommandLine, APluginStartsOnceWhateverItIsCalled) {
+    const test::TempDir dir;
+    const std::string script = test::write_file(dir / "script", R"(["quit"])");
+    // The host finds plugins beside its program only.
+    const std::string copy = "sampler_copy_" + std::to_string(::getpid());
+    const std::filesystem::path library = test::build_dir() / "lib" / ("lib" + copy + ".so");
+    std::filesystem::copy_file(test::build_dir() / "lib" / "libsampler.so", library);
+    const Finished run = run_host({"--plugin", "sampler", "--plugin", copy, "--script", script});
+    std::filesystem::remove(library);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_THAT(run.errors, HasSubstr("Plugin 'sampler' is running already"));
+    EXPECT_EQ(run.errors.find("Started sampler"), run.errors.rfind("Started sampler"));
 }
 
 TEST(HostCommandLine, ChosenPluginsAloneStartAndOpenNoPanelUnasked) {

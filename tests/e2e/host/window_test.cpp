@@ -187,6 +187,21 @@ TEST_F(HostWindow, QuittingFromTheMenuShutsThePluginsDown) {
     EXPECT_TRUE(test::HostProcess({.plugins = {"sampler"}}).shows("unsaved"));
 }
 
+TEST_F(HostWindow, AHugeNoticeIsCutAndCostsLittleWhileItIsShown) {
+    ASSERT_TRUE(host.run({"action", "sampler.shout"}));
+    ASSERT_TRUE(host.run({"wait", 0.2}));
+    const double first_cpu = host.cpu_seconds();
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const double cpu = host.cpu_seconds() - first_cpu;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(cpu, seconds / 2) << "a notice of 10 MB took a whole core to draw";
+    const std::string shown = host.dump()["notices"].back();
+    EXPECT_TRUE(shown.starts_with("[error] Shout: something is wrong") && shown.ends_with("[cut]"))
+        << shown.substr(0, 80);
+}
+
 TEST(HostScreenshot, AWriteThatFailsIsAnErrorAndLeavesNoPartOfAPicture) {
     const test::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
