@@ -49,6 +49,7 @@ public:
     /// Likewise, but failing that the one that had it last.
     PanelInstance* focused_panel();
     PanelInstance* find_instance_by_pane_id(int pane);
+    std::size_t panel_count() const { return instances_.size(); }
 
     PlayerServices& services() { return services_; }
     const YtDlpDiscoveryResult& ytdlp() const { return ytdlp_; }
