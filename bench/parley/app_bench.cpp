@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <ctime>
 #include <list>
 #include <numeric>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "parley/protocol/beacon.hpp"
 #include "parley/support/chat_user.hpp"
 #include "parley/support/raw_peer.hpp"
+#include "parley/support/strangers.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -435,7 +437,8 @@ int paced_frames(std::chrono::duration<double> duration, Frame frame) {
 }
 
 void idle_disk_writes(benchmark::State& state) {
-    constexpr std::chrono::seconds kWatched{65};  // longer than the last-seen times are kept
+    // Long enough for the last-seen times, which are kept about once a minute, to be kept twice.
+    constexpr std::chrono::seconds kWatched{130};
     double bytes_per_second = 0;
     while (state.KeepRunning()) {
         Meeting meeting(kPeers);
@@ -598,6 +601,60 @@ void post_after_room(benchmark::State& state) {
                    .at_most = 60});
 }
 BENCHMARK(post_after_room)->Iterations(1);
+
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+void invented_devices(benchmark::State& state) {
+    // Long enough for the summaries of what was folded to be written once.
+    constexpr std::chrono::seconds kWatched{61};
+    constexpr int kPerSecond = 100;
+    constexpr int kAddresses = 64;
+    const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+    double lines = 0;
+    double bytes = 0;
+    double cores = 0;
+    while (state.KeepRunning()) {
+        ChatUser user("Ann");
+        user.frame(kBeaconTime);
+        const std::size_t lines_before = user.host->log.entries().size();
+        const std::int64_t bytes_before = bytes_written();
+        const double busy_before = thread_seconds();
+        std::uint64_t invented = 0;
+        int frame = 0;
+        paced_frames(kWatched, [&] {
+            // A hundred new devices a second, each at a port that refuses.
+            for (const std::uint64_t due = ++frame * kPerSecond / 60; invented < due; ++invented) {
+                broadcast_datagram_from(stranger_address(static_cast<int>(invented % kAddresses)),
+                                        encode_beacon({random_id<NodeId>(), "invented", 9}));
+            }
+            user.frame();
+        });
+        const double seconds = kWatched.count();
+        lines = static_cast<double>(user.host->log.entries().size() - lines_before) / seconds;
+        bytes = static_cast<double>(bytes_written() - bytes_before) / seconds;
+        cores = (thread_seconds() - busy_before) / seconds;
+        const test::ScopedEnv home("HOME", user.home.path());
+        ChatStore history;
+        history.open(default_db_path(NodeId::None));
+        if (!history.load_conversations().value_or(std::vector<Conversation>(1)).empty()) {
+            return state.SkipWithError("an invented device was stored");
+        }
+    }
+    bench::report({.name = "parley: log lines beside 100 invented devices a second",
+                   .value = lines,
+                   .unit = "lines/s",
+                   .at_most = 1});
+    bench::report({.name = "parley: written to disk beside them",
+                   .value = bytes / 1024,
+                   .unit = "KiB/s",
+                   .at_most = 4});
+    bench::report({"parley: processor beside them", cores, "cores"});
+}
+BENCHMARK(invented_devices)->Iterations(1);
 
 }  // namespace
 }  // namespace tindral::plugin::parley
