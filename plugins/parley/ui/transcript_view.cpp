@@ -22,8 +22,7 @@ void TranscriptView::rebuild(TindralNode column, const ChatState& state) {
     attachment_contexts_.clear();
 
     if (state.selected_conversation() == nullptr) {
-        ui_.fill(column,
-                 {plain_line("Choose a conversation from the split rail to start chatting.")});
+        ui_.fill(column, {plain_line("Choose a conversation from the list to start chatting.")});
     } else if (state.transcript().empty()) {
         ui_.fill(column, {plain_line("No messages yet.")});
     }
