@@ -414,6 +414,87 @@ void long_posts(benchmark::State& state) {
 }
 BENCHMARK(long_posts)->Iterations(120);
 
+/// An ImGui context for drawing panels without a screen, for as long as it lives.
+struct Drawing {
+    Drawing() {
+        ImGui::CreateContext();
+        host::theme::install();
+        ImGui::GetIO().Fonts->Build();
+        ImGui::GetIO().DisplaySize = {1280, 800};
+        ImGui::GetIO().DeltaTime = kFrame.count();
+    }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+    ~Drawing() { ImGui::DestroyContext(); }
+};
+
+void long_posts_arriving(benchmark::State& state) {
+    constexpr int kPosts = 200;
+    constexpr double kPostsPerSecond = 13;
+    const Drawing drawing;
+    std::vector<double> frames_ms;
+    while (state.KeepRunning()) {
+        Meeting meeting(1);
+        if (!meeting.all_connected()) {
+            return state.SkipWithError("the peer was not connected");
+        }
+        QuietPeer& peer = meeting.peers.front();
+        meeting.user.select(peer.config.username);
+        DrawnPanel panel(meeting.user);
+        const std::string text(60'000, 'p');
+        int sent = 0;
+        for (int frame = 0; sent < kPosts || frame % 60 != 0; ++frame) {
+            if (sent < kPosts && frame * kPostsPerSecond / 60 >= sent) {
+                peer.post(random_id<MessageId>(), text + std::to_string(sent++));
+            }
+            std::ranges::for_each(meeting.peers, &QuietPeer::tick);
+            frames_ms.push_back(ms_of([&] { panel.frame(); }));
+        }
+        if (!meeting.user.shows(text + std::to_string(kPosts - 1))) {
+            return state.SkipWithError("the last post was not shown");
+        }
+    }
+    bench::report({.name = "parley: frame while 60 KB posts arrive, 13 a second, median",
+                   .value = percentile(frames_ms, 0.5),
+                   .unit = "ms",
+                   .at_most = 20});
+    bench::report(
+        {"parley: frame while they arrive, 90th percentile", percentile(frames_ms, 0.9), "ms"});
+}
+BENCHMARK(long_posts_arriving)->Iterations(1);
+
+void short_posts_beside_long_rows(benchmark::State& state) {
+    constexpr int kFrames = 600;
+    const Drawing drawing;
+    const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+    ChatUser user("Ann", make_null_transport);
+    user.restart(
+        [&] { store_messages(user, 2 * ChatState::kMaxTranscriptRows, text_at_size_limit()); });
+    DrawnPanel panel(user);
+    user.select("1");
+    for (std::size_t row = 0; row < ChatState::kMaxTranscriptRows; ++row) {
+        user.say(text_at_size_limit().substr(0, 20'000) + std::to_string(row));
+    }
+    std::vector<double> frames_ms;
+    while (state.KeepRunning()) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            frames_ms.push_back(ms_of([&] {
+                if (frame % 6 == 0) {  // every 100 ms
+                    user.say("short " + std::to_string(frame));
+                }
+                panel.frame();
+            }));
+        }
+    }
+    bench::report({.name = "parley: frame with 512 long rows and a short post each 100 ms, median",
+                   .value = percentile(frames_ms, 0.5),
+                   .unit = "ms",
+                   .at_most = 20});
+    bench::report(
+        {"parley: frame beside 512 long rows, 90th percentile", percentile(frames_ms, 0.9), "ms"});
+}
+BENCHMARK(short_posts_beside_long_rows)->Iterations(1);
+
 /// What this process has caused to be written to storage so far, in bytes.
 std::int64_t bytes_written() {
     const std::string io = read_file("/proc/self/io").value_or("");

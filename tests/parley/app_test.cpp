@@ -113,6 +113,34 @@ TEST_F(Alone, ADraftHoldsWhatAMessageCanAndItsPaneStateStaysReadable) {
     EXPECT_EQ(ann.composer().text, std::string(Composer::kMaxBytes, '"'));
 }
 
+TEST_F(Alone, ARowThatComesOrGoesCostsWhatThatRowCostsWhateverTheTranscriptHolds) {
+    act("add_demo_peer");
+    const int& writes = ann.count_widget_writes();
+    const auto writes_of = [&](const std::string& text) {
+        const int before = writes;
+        ann.say(text);
+        return writes - before;
+    };
+    ann.say("first");
+    const int short_transcript = writes_of("second");
+    // Long rows, as from pastes, up to the cap, beyond which the oldest goes with each new one.
+    const std::string long_text(20'000, 'w');
+    for (std::size_t row = 2; row < ChatState::kMaxTranscriptRows + 3; ++row) {
+        ann.say(long_text + std::to_string(row));
+    }
+    EXPECT_FALSE(ann.shows("first"));
+    for (int post = 0; post < 3; ++post) {
+        EXPECT_LE(writes_of("short " + std::to_string(post)), short_transcript + 2) << post;
+    }
+    // 518 rows were written: the last 512 stay, in their order.
+    EXPECT_FALSE(ann.shows(long_text + "5"));
+    EXPECT_TRUE(ann.shows(long_text + "6"));
+    EXPECT_TRUE(ann.shows("short 2"));
+    ann.select("echo");
+    ann.select("demo-peer");
+    EXPECT_TRUE(ann.shows(long_text + "514") && ann.shows("short 2"));
+}
+
 TEST_F(Alone, AMessageIsKeptEvenIfAnotherProcessDeletedItsConversation) {
     act("add_demo_peer");
     ChatStore shared;
