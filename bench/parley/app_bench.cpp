@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <ctime>
 #include <list>
 #include <numeric>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "parley/protocol/beacon.hpp"
 #include "parley/support/chat_user.hpp"
 #include "parley/support/raw_peer.hpp"
+#include "parley/support/strangers.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -412,6 +414,87 @@ void long_posts(benchmark::State& state) {
 }
 BENCHMARK(long_posts)->Iterations(120);
 
+/// An ImGui context for drawing panels without a screen, for as long as it lives.
+struct Drawing {
+    Drawing() {
+        ImGui::CreateContext();
+        host::theme::install();
+        ImGui::GetIO().Fonts->Build();
+        ImGui::GetIO().DisplaySize = {1280, 800};
+        ImGui::GetIO().DeltaTime = kFrame.count();
+    }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+    ~Drawing() { ImGui::DestroyContext(); }
+};
+
+void long_posts_arriving(benchmark::State& state) {
+    constexpr int kPosts = 200;
+    constexpr double kPostsPerSecond = 13;
+    const Drawing drawing;
+    std::vector<double> frames_ms;
+    while (state.KeepRunning()) {
+        Meeting meeting(1);
+        if (!meeting.all_connected()) {
+            return state.SkipWithError("the peer was not connected");
+        }
+        QuietPeer& peer = meeting.peers.front();
+        meeting.user.select(peer.config.username);
+        DrawnPanel panel(meeting.user);
+        const std::string text(60'000, 'p');
+        int sent = 0;
+        for (int frame = 0; sent < kPosts || frame % 60 != 0; ++frame) {
+            if (sent < kPosts && frame * kPostsPerSecond / 60 >= sent) {
+                peer.post(random_id<MessageId>(), text + std::to_string(sent++));
+            }
+            std::ranges::for_each(meeting.peers, &QuietPeer::tick);
+            frames_ms.push_back(ms_of([&] { panel.frame(); }));
+        }
+        if (!meeting.user.shows(text + std::to_string(kPosts - 1))) {
+            return state.SkipWithError("the last post was not shown");
+        }
+    }
+    bench::report({.name = "parley: frame while 60 KB posts arrive, 13 a second, median",
+                   .value = percentile(frames_ms, 0.5),
+                   .unit = "ms",
+                   .at_most = 20});
+    bench::report(
+        {"parley: frame while they arrive, 90th percentile", percentile(frames_ms, 0.9), "ms"});
+}
+BENCHMARK(long_posts_arriving)->Iterations(1);
+
+void short_posts_beside_long_rows(benchmark::State& state) {
+    constexpr int kFrames = 600;
+    const Drawing drawing;
+    const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+    ChatUser user("Ann", make_null_transport);
+    user.restart(
+        [&] { store_messages(user, 2 * ChatState::kMaxTranscriptRows, text_at_size_limit()); });
+    DrawnPanel panel(user);
+    user.select("1");
+    for (std::size_t row = 0; row < ChatState::kMaxTranscriptRows; ++row) {
+        user.say(text_at_size_limit().substr(0, 20'000) + std::to_string(row));
+    }
+    std::vector<double> frames_ms;
+    while (state.KeepRunning()) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            frames_ms.push_back(ms_of([&] {
+                if (frame % 6 == 0) {  // every 100 ms
+                    user.say("short " + std::to_string(frame));
+                }
+                panel.frame();
+            }));
+        }
+    }
+    bench::report({.name = "parley: frame with 512 long rows and a short post each 100 ms, median",
+                   .value = percentile(frames_ms, 0.5),
+                   .unit = "ms",
+                   .at_most = 20});
+    bench::report(
+        {"parley: frame beside 512 long rows, 90th percentile", percentile(frames_ms, 0.9), "ms"});
+}
+BENCHMARK(short_posts_beside_long_rows)->Iterations(1);
+
 /// What this process has caused to be written to storage so far, in bytes.
 std::int64_t bytes_written() {
     const std::string io = read_file("/proc/self/io").value_or("");
@@ -435,7 +518,8 @@ int paced_frames(std::chrono::duration<double> duration, Frame frame) {
 }
 
 void idle_disk_writes(benchmark::State& state) {
-    constexpr std::chrono::seconds kWatched{65};  // longer than the last-seen times are kept
+    // Long enough for the last-seen times, which are kept about once a minute, to be kept twice.
+    constexpr std::chrono::seconds kWatched{130};
     double bytes_per_second = 0;
     while (state.KeepRunning()) {
         Meeting meeting(kPeers);
@@ -598,6 +682,60 @@ void post_after_room(benchmark::State& state) {
                    .at_most = 60});
 }
 BENCHMARK(post_after_room)->Iterations(1);
+
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+void invented_devices(benchmark::State& state) {
+    // Long enough for the summaries of what was folded to be written once.
+    constexpr std::chrono::seconds kWatched{61};
+    constexpr int kPerSecond = 100;
+    constexpr int kAddresses = 64;
+    const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+    double lines = 0;
+    double bytes = 0;
+    double cores = 0;
+    while (state.KeepRunning()) {
+        ChatUser user("Ann");
+        user.frame(kBeaconTime);
+        const std::size_t lines_before = user.host->log.entries().size();
+        const std::int64_t bytes_before = bytes_written();
+        const double busy_before = thread_seconds();
+        std::uint64_t invented = 0;
+        int frame = 0;
+        paced_frames(kWatched, [&] {
+            // A hundred new devices a second, each at a port that refuses.
+            for (const std::uint64_t due = ++frame * kPerSecond / 60; invented < due; ++invented) {
+                broadcast_datagram_from(stranger_address(static_cast<int>(invented % kAddresses)),
+                                        encode_beacon({random_id<NodeId>(), "invented", 9}));
+            }
+            user.frame();
+        });
+        const double seconds = kWatched.count();
+        lines = static_cast<double>(user.host->log.entries().size() - lines_before) / seconds;
+        bytes = static_cast<double>(bytes_written() - bytes_before) / seconds;
+        cores = (thread_seconds() - busy_before) / seconds;
+        const test::ScopedEnv home("HOME", user.home.path());
+        ChatStore history;
+        history.open(default_db_path(NodeId::None));
+        if (!history.load_conversations().value_or(std::vector<Conversation>(1)).empty()) {
+            return state.SkipWithError("an invented device was stored");
+        }
+    }
+    bench::report({.name = "parley: log lines beside 100 invented devices a second",
+                   .value = lines,
+                   .unit = "lines/s",
+                   .at_most = 1});
+    bench::report({.name = "parley: written to disk beside them",
+                   .value = bytes / 1024,
+                   .unit = "KiB/s",
+                   .at_most = 4});
+    bench::report({"parley: processor beside them", cores, "cores"});
+}
+BENCHMARK(invented_devices)->Iterations(1);
 
 }  // namespace
 }  // namespace tindral::plugin::parley

@@ -139,6 +139,7 @@ void ChatApp::open_stores() {
     const bool opened = open_history(path);
     state_.history_kept = keeps_history && opened;
     if (!opened && !open_history(sql::kInMemory)) {
+        state_.history_open = false;
         return;
     }
     host_.log_info(state_.history_kept ? "Store opened: " + path.string()
@@ -221,11 +222,16 @@ void ChatApp::start_transport() {
         .on_peers = std::bind_front(&ChatApp::on_peers, this),
         .on_log = std::bind_front(&sdk::Host::log_info, host_),
         .on_debug = std::bind_front(&sdk::Host::log_debug, host_),
+        .on_warning =
+            [this](const std::string& text) {
+                host_.log_warn(text);
+                notify(text, "warn", kWarningSeconds);
+            },
     };
     const ChatRuntimeConfig& config = state_.runtime_config;
-    host_.log_info(sdk::format("starting transport node_id=%s udp=%u tcp=%u",
-                               to_string(config.node_id).c_str(), config.udp_port,
-                               config.tcp_port));
+    // The listener's port is the system's choice, and the transport names it once it has one.
+    host_.log_info(sdk::format("starting transport node_id=%s udp=%u",
+                               to_string(config.node_id).c_str(), config.udp_port));
     const bool started = transport_->start(config, std::move(callbacks));
     host_.log_info(started ? "transport started OK" : "transport start FAILED");
 }

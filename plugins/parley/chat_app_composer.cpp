@@ -113,6 +113,7 @@ void ChatApp::save_current_draft() {
 
 void ChatApp::action_attach_file() {
     host_.log_info("attach_file: use drag-and-drop for now");
+    notify("To send a file, drop it on the conversation.", "info", kRefusalSeconds);
 }
 
 void ChatApp::handle_file_drop(int /*panel*/, const TindralPanelDropEvent* event) {

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "base/files.hpp"
@@ -112,6 +113,34 @@ TEST_F(Alone, ADraftHoldsWhatAMessageCanAndItsPaneStateStaysReadable) {
     EXPECT_EQ(ann.composer().text, std::string(Composer::kMaxBytes, '"'));
 }
 
+TEST_F(Alone, ARowThatComesOrGoesCostsWhatThatRowCostsWhateverTheTranscriptHolds) {
+    act("add_demo_peer");
+    const int& writes = ann.count_widget_writes();
+    const auto writes_of = [&](const std::string& text) {
+        const int before = writes;
+        ann.say(text);
+        return writes - before;
+    };
+    ann.say("first");
+    const int short_transcript = writes_of("second");
+    // Long rows, as from pastes, up to the cap, beyond which the oldest goes with each new one.
+    const std::string long_text(20'000, 'w');
+    for (std::size_t row = 2; row < ChatState::kMaxTranscriptRows + 3; ++row) {
+        ann.say(long_text + std::to_string(row));
+    }
+    EXPECT_FALSE(ann.shows("first"));
+    for (int post = 0; post < 3; ++post) {
+        EXPECT_LE(writes_of("short " + std::to_string(post)), short_transcript + 2) << post;
+    }
+    // 518 rows were written: the last 512 stay, in their order.
+    EXPECT_FALSE(ann.shows(long_text + "5"));
+    EXPECT_TRUE(ann.shows(long_text + "6"));
+    EXPECT_TRUE(ann.shows("short 2"));
+    ann.select("echo");
+    ann.select("demo-peer");
+    EXPECT_TRUE(ann.shows(long_text + "514") && ann.shows("short 2"));
+}
+
 TEST_F(Alone, AMessageIsKeptEvenIfAnotherProcessDeletedItsConversation) {
     act("add_demo_peer");
     ChatStore shared;
@@ -202,14 +231,19 @@ TEST_F(Alone, AHistoryThatCannotBeUsedIsReportedAndTheChatGoesOn) {
                                       " could not be used and was set aside as " +
                                       history.string() + ".damaged"));
     EXPECT_FALSE(ann.sees("History unavailable"));
+    EXPECT_FALSE(ann.sees("History not kept"));
 
     ann.restart([&] {
         std::filesystem::remove_all(ann.data_dir());
         test::write_file(ann.data_dir(), "not a folder");
     });
     EXPECT_TRUE(host.notices.contains("History is unavailable: " + history.string()));
-    EXPECT_TRUE(ann.sees("0 conversations • History unavailable"));
+    // The history of this run is kept in memory.
+    EXPECT_TRUE(ann.sees("0 conversations • History not kept after this run"));
     act("add_demo_peer");
+    EXPECT_TRUE(ann.sees("1 conversation • History not kept after this run"));
+    ann.click("Attach");
+    EXPECT_TRUE(host.notices.contains("To send a file, drop it on the conversation."));
     ann.say("hello");
     EXPECT_TRUE(ann.shows("hello"));
 }
@@ -246,7 +280,7 @@ TEST_F(Alone, WithoutAReadableIdentityTheHistoryLivesInMemoryAndNoFilesPileUp) {
         EXPECT_EQ(files(), before);
         EXPECT_TRUE(host.notices.contains(std::string("This device has no identity: ") + problem));
         EXPECT_TRUE(host.notices.contains("the history of this run will not be kept"));
-        EXPECT_TRUE(ann.sees("History unavailable"));
+        EXPECT_TRUE(ann.sees("History not kept after this run"));
     }
 }
 
@@ -268,7 +302,7 @@ TEST_F(Alone, WithAVaultThatForgetsAtQuittingNoHistoryFilePilesUp) {
     }
     EXPECT_EQ(histories(), before);
     EXPECT_TRUE(host.notices.contains("No keyring keeps this device's identity"));
-    EXPECT_TRUE(ann.sees("History unavailable"));
+    EXPECT_TRUE(ann.sees("History not kept after this run"));
 }
 
 TEST_F(Alone, AFileThatCannotBeSentSaysWhatWasRefusedAndWhy) {
@@ -385,6 +419,39 @@ TEST(Beacons, OfInventedDevicesLiveInMemoryAloneAndGoWhenTheyAreHeardNoMore) {
     ann.restart();
     EXPECT_TRUE(ann.sees("2 conversations"));
     EXPECT_TRUE(ann.shows("worth keeping"));
+}
+
+/// Takes the route for broadcasts away from the sandbox's network while it lasts.
+class NoBroadcastRoute {
+public:
+    NoBroadcastRoute() { EXPECT_EQ(std::system("ip route del 255.255.255.255/32 dev lo"), 0); }
+    NoBroadcastRoute(const NoBroadcastRoute&) = delete;
+    NoBroadcastRoute& operator=(const NoBroadcastRoute&) = delete;
+    ~NoBroadcastRoute() {
+        EXPECT_EQ(std::system("ip route add 255.255.255.255/32 dev lo src 127.0.0.1"), 0);
+    }
+};
+
+TEST(Beacons, ThatCannotBeSentAreToldOnceWithTheReason) {
+    constexpr const char* kNotice =
+        "Announcements cannot be sent: network is unreachable. Other devices will not find this "
+        "one, though it finds those that announce themselves.";
+    std::optional<ChatUser> ann;
+    {
+        const NoBroadcastRoute offline;
+        ann.emplace("Ann");
+        for (int beacon = 0; beacon < 3; ++beacon) {
+            ann->frame(kBeaconTime);
+        }
+    }
+    const auto told = [&] {
+        const std::vector<host::Entry> notices = ann->host->notices.entries();
+        return std::ranges::count(notices, kNotice, &host::Entry::message);
+    };
+    EXPECT_EQ(told(), 1);
+    EXPECT_TRUE(ann->host->log.contains(kNotice));
+    ann->frame(kBeaconTime);  // they go again; a later failure would be told anew
+    EXPECT_EQ(told(), 1);
 }
 
 TEST(Beacons, ADeviceThatNeverConnectedIsBlockedByTheFingerprintThatItAnnounced) {

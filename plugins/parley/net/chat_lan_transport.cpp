@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "parley/storage/paths.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::parley {
@@ -49,7 +50,7 @@ bool LanTransport::start(const ChatRuntimeConfig& config, TransportCallbacks cal
     if (!discovery_.init(kDiscoveryPort)) {
         post_notice(sdk::format("UDP discovery bind failed on port %u.", kDiscoveryPort));
     }
-    log("TCP init port=0 (ephemeral)");
+    log("TCP listener: on a port that the system chooses");
     if (!sessions_.init(0)) {
         post_notice("TCP listener bind failed.");
         discovery_.shutdown();
@@ -129,6 +130,13 @@ void LanTransport::tick(Seconds dt) {
     elapsed_ += dt;
     ticking_ = true;
     discovery_.tick(dt, config_, sessions_.actual_tcp_port());
+    if (const std::optional<int> error = discovery_.take_send_failure()) {
+        // Without a route for broadcasts, nobody hears of this device, and it looks fine.
+        emit(callbacks_.on_warning,
+             "Announcements cannot be sent: " + reason_of(*error) +
+                 ". Other devices will not find this one, though it finds those that announce "
+                 "themselves.");
+    }
     sessions_.tick(dt, config_);
     keep_received_posts();
     send_held_posts();

@@ -34,7 +34,11 @@ void ChatDiscovery::send_beacon(const ChatRuntimeConfig& config, std::uint16_t t
     const std::string beacon = encode_beacon(
         {config.node_id, config.username, tcp_port, kOwnCapabilities, config.fingerprint});
     if (socket_ && beacon.size() <= kMaxBeaconSize) {
-        net::broadcast(socket_, port_, beacon);
+        const int error = net::broadcast(socket_, port_, beacon);
+        if (error != 0 && !sending_fails_) {
+            new_send_failure_ = error;
+        }
+        sending_fails_ = error != 0;
     }
 }
 

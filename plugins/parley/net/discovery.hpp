@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/unique_fd.hpp"
@@ -78,6 +79,10 @@ public:
     /// The rows as far as beacons can fill them.
     std::vector<PeerSummary> build_peer_list() const;
 
+    /// The system's error number when beacons began to fail, once; again only after one has gone
+    /// out since.
+    std::optional<int> take_send_failure() { return std::exchange(new_send_failure_, {}); }
+
 private:
     void send_beacon(const ChatRuntimeConfig& config, std::uint16_t tcp_port);
     void receive_beacons(NodeId own_id);
@@ -94,6 +99,8 @@ private:
     Seconds clock_{};
     std::map<NodeId, DiscoveredPeer> peers_;
     DiscoveryRules rules_;
+    bool sending_fails_ = false;
+    std::optional<int> new_send_failure_;
 };
 
 }  // namespace tindral::plugin::parley

@@ -173,7 +173,7 @@ void ChatPanel::rebuild_sidebar_list(std::vector<SidebarRow> rows) {
 
 void ChatPanel::rebuild_transcript(const ChatState& state) {
     host_.ui_begin_update(panel_id_);
-    transcript_.rebuild(nodes_.transcript_column, state);
+    transcript_.update(nodes_.transcript_column, state);
     host_.ui_end_update(panel_id_);
     if (std::exchange(scroll_to_end_pending_, false)) {
         host_.ui_scroll_to_end(nodes_.transcript_scroll);

@@ -24,6 +24,8 @@ public:
     std::string identity_fingerprint;
     /// False while the history goes nowhere, or only into memory.
     bool history_kept = true;
+    /// False while it goes nowhere, not even into memory.
+    bool history_open = true;
     bool panel_attached = false;
     bool focused = false;
     bool drag_hover = false;
