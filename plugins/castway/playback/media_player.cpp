@@ -96,11 +96,17 @@ struct MediaPlayer::Media {
 
     double played() const { return output ? output->position().value_or(elapsed) : elapsed; }
 
-    /// Only once the next picture is overdue: a queue that empties as each picture falls due is
-    /// keeping up.
-    bool is_starved() const {
-        const bool overdue = !shown || start + elapsed >= shown->pts + input.frame_duration();
-        return video && frames.empty() && !loop->finished() && overdue;
+    /// The host's time moves the clock on, but while the next picture has not come it waits at
+    /// the time when that picture is due: a clock that ran on would make the late picture and the
+    /// one after it due at once, and the first would never be shown. A queue that empties as each
+    /// picture falls due is keeping up.
+    void advance(double dt) {
+        if (!video || !frames.empty() || loop->finished()) {
+            elapsed += dt;
+        } else if (shown) {
+            const double due = shown->pts + input.frame_duration() - start;
+            elapsed = std::max(elapsed, std::min(elapsed + dt, due));
+        }
     }
 
     /// The loop is asked first: once it has finished, no more frames come.
@@ -222,9 +228,7 @@ void MediaPlayer::update(double dt) {
     if (play_state_ != PlayerState::Playing) {
         return;
     }
-    if (!media_->is_starved()) {
-        media_->elapsed += dt;
-    }
+    media_->advance(dt);
     if (media_->frames.present(position(), media_->shown)) {
         ++presented_frames_;
     } else if (media_->has_ended()) {

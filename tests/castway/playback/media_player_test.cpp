@@ -175,9 +175,9 @@ TEST_F(Player, ShowsEachPictureAtTheFirstHostFrameAtOrAfterItsTime) {
         double last_pts = -1;
         std::vector<std::pair<double, double>> shown;  // the picture's time, and when it came
         ASSERT_TRUE(test::wait_until([&] {
-            if (rate > 1) {
-                // Pictures this close together are kept apart by the decoder, which needs the
-                // time that the host's frames say passes, however busy the machine is.
+            if (sound) {
+                // The sound is the clock, and it does not wait for the decoder: give the decoder
+                // the time that the host's frames say passes, however busy the machine is.
                 std::this_thread::sleep_for(std::chrono::duration<double>(kHostFrame));
             }
             host.play(kHostFrame);
