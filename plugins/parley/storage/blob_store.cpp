@@ -112,7 +112,12 @@ UniqueFd BlobStore::create(BlobInfo& info, std::string_view content) {
             .bind(all...)
             .run();
     };
-    if (!file || !write_all(file, content)) {
+    if (!file) {
+        // Another blob's file may have the name: it is left alone.
+        problem_ = reason_of(errno);
+        return {};
+    }
+    if (!write_all(file, content)) {
         problem_ = reason_of(errno);
     } else if (!with_columns(info, insert)) {
         problem_ = database_->problem();

@@ -40,7 +40,8 @@ TEST_F(History, AnUpsertNeverTakesBackWhatIsStored) {
     store.update_last_message(kBob, 50, "preview");
     store.upsert_conversation({kBob, 1, NodeId{2}, "Bob", 10, 20, 30, 4, {"other", 0}, ""});
 
-    const Conversation expected{kBob, 1, NodeId{2}, "Bob", 0, 20, 50, 4, {"draft", 2}, "preview"};
+    Conversation expected{kBob, 1, NodeId{2}, "Bob", 0, 20, 50, 4, {"draft", 2}, "preview"};
+    expected.kept = true;
     EXPECT_THAT(store.load_conversations().value(),
                 ElementsAre(expected, Field(&Conversation::id, kAnn)));
     EXPECT_EQ(store.load_draft(kBob), expected.draft);
