@@ -394,7 +394,8 @@ TEST(Beacons, OfInventedDevicesLiveInMemoryAloneAndGoWhenTheyAreHeardNoMore) {
             }
         }
         std::vector<std::string> titles;
-        for (const Conversation& conversation : history.load_conversations().value()) {
+        const std::vector<Conversation> conversations = history.load_conversations().value();
+        for (const Conversation& conversation : conversations) {
             titles.push_back(conversation.title);
         }
         return titles;
