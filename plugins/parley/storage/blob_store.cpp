@@ -113,7 +113,7 @@ UniqueFd BlobStore::create(BlobInfo& info, std::string_view content) {
             .run();
     };
     if (!file) {
-        // The name may be taken by a blob that is already here: that file is not ours to remove.
+        // Another blob's file may have the name: it is left alone.
         problem_ = reason_of(errno);
         return {};
     }
