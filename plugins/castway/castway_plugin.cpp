@@ -263,7 +263,7 @@ void CastwayPlugin::drain_and_dispatch_search_completions() {
 void CastwayPlugin::drain_and_dispatch_browse_completions() {
     for (const auto& done : take_completions<BrowseCompletion>(services_.browse_manager)) {
         if (PanelInstance* owner = find_owner(kBrowseTag, done.session_id)) {
-            if (done.failed) {
+            if (done.failed && !done.error.no_provider) {
                 host_.log_warn(kBrowseTag + done.error.provider + ": " + done.error.message);
             }
             owner->controller.on_browse_complete(done);
