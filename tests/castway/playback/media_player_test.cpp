@@ -218,7 +218,8 @@ TEST_F(Player, AnInputAtItsEndKeepsItsLastPictureButNotItsDecoders) {
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->width, 1280);
     EXPECT_GT(picture_of(*last).planes[0].data[0], 200) << "the last, brightest picture";
-    EXPECT_LE(thread_count(), threads_before + 1) << "the packet reader's may stay";
+    // The packet reader's may stay, and a thread sanitizer starts one of its own.
+    EXPECT_LE(thread_count(), threads_before + 2);
 
     player.seek(0);
     audience.begin_anew();
