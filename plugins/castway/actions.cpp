@@ -73,6 +73,7 @@ void action_open_url_clipboard(const sdk::Host& host, CastwayPlugin& plugin) {
     if (!is_web_address(url)) {
         host.log_warn(url.empty() ? "open_url_clipboard: clipboard is empty"
                                   : "open_url_clipboard: clipboard text is not a URL");
+        tell_no_address(host, url.empty());
         return;
     }
     PanelInstance* panel = plugin.focused_or_newest_panel();

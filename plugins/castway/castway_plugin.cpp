@@ -72,6 +72,7 @@ CastwayPlugin::~CastwayPlugin() {
     services_.search_manager.cancel_all();
     services_.browse_manager.cancel_all();
     token_fetches_.cancel_all();
+    probe_cancelled_ = true;
     for (PanelInstance& instance : instances_) {
         instance.controller.playback().stop_all();
         instance.controller.unbind_callbacks();
@@ -82,17 +83,39 @@ CastwayPlugin::~CastwayPlugin() {
     }
 }
 
+/// The program is looked for at once, and asked for its version on a thread of its own: one that
+/// hangs must not hold up the first frame. Until it answers, it is taken to work.
 void CastwayPlugin::find_ytdlp() {
-    ytdlp_ = discover_and_probe_ytdlp(host_);
+    ytdlp_ = locate_ytdlp(host_);
     if (!ytdlp_.found) {
         host_.log_error(ytdlp_.error);
         return;
     }
-    host_.log_info("yt-dlp found: " + describe_ytdlp());
     resolver_.emplace(ytdlp_.path, tagged_log(host_, kResolverTag));
+    probe_ = std::async(std::launch::async, [host = host_, located = ytdlp_, this] {
+        return probe_ytdlp(host, located, &probe_cancelled_);
+    });
+}
+
+void CastwayPlugin::take_probe_answer() {
+    if (!probe_.valid() || probe_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+    }
+    ytdlp_ = probe_.get();
+    if (ytdlp_.found) {
+        host_.log_info("yt-dlp found: " + describe_ytdlp());
+    } else {
+        host_.log_error(ytdlp_.error);
+        resolver_->set_unavailable(
+            stream_error_user_label(StreamErrorCategory::ResolveToolMissing));
+    }
 }
 
 std::string CastwayPlugin::describe_ytdlp() const {
+    if (probe_.valid()) {
+        return sdk::format("%s (version being asked for, source: %s)", ytdlp_.path.c_str(),
+                           discovery_source_name(ytdlp_.source));
+    }
     return sdk::format("%s (version %s, source: %s, probe: %.1f ms)", ytdlp_.path.c_str(),
                        ytdlp_.version.c_str(), discovery_source_name(ytdlp_.source),
                        ytdlp_.probe_ms);
@@ -200,6 +223,7 @@ void CastwayPlugin::refresh_panels() {
 // ---- A frame -----------------------------------------------------------------------------------
 
 void CastwayPlugin::tick(double dt) {
+    take_probe_answer();
     if (services_.spotify) {
         follow_spotify();
     }
@@ -263,7 +287,7 @@ void CastwayPlugin::drain_and_dispatch_search_completions() {
 void CastwayPlugin::drain_and_dispatch_browse_completions() {
     for (const auto& done : take_completions<BrowseCompletion>(services_.browse_manager)) {
         if (PanelInstance* owner = find_owner(kBrowseTag, done.session_id)) {
-            if (done.failed) {
+            if (done.failed && !done.error.no_provider) {
                 host_.log_warn(kBrowseTag + done.error.provider + ": " + done.error.message);
             }
             owner->controller.on_browse_complete(done);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <list>
 #include <optional>
 #include <string>
@@ -60,6 +61,7 @@ public:
 
 private:
     void find_ytdlp();
+    void take_probe_answer();
     void start_spotify();
     void register_spotify_providers();
     void follow_spotify();
@@ -78,6 +80,9 @@ private:
 
     sdk::Host host_;
     YtDlpDiscoveryResult ytdlp_;
+    CancelFlag probe_cancelled_ = false;
+    /// The version probe's answer, until it has been taken.
+    std::future<YtDlpDiscoveryResult> probe_;
     Config config_;  ///< as it was at the start
     std::optional<YtDlpResolver> resolver_;
     PlayerServices services_;

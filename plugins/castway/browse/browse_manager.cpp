@@ -20,6 +20,17 @@ void BrowseManager::fetch_children(SearchProviderKind kind, const std::string& n
           });
 }
 
+/// Only Spotify has a library that can be listed, and only once the user has logged in.
+BrowseError missing_library(SearchProviderKind kind) {
+    const std::string name = search_provider_display_name(kind);
+    return {.provider = name,
+            .message = kind == SearchProviderKind::Spotify
+                           ? "Spotify is not connected. Log in with castway.spotify_login to see "
+                             "your library."
+                           : name + " has no library to list here. Search it instead (press /).",
+            .no_provider = true};
+}
+
 void BrowseManager::start(const char* subject, SearchProviderKind kind, WorkerKey key,
                           const Request& request) {
     const auto failure = [key](BrowseError error) {
@@ -27,7 +38,7 @@ void BrowseManager::start(const char* subject, SearchProviderKind kind, WorkerKe
     };
     const auto job = [=, provider = find_provider(kind)](const CancelFlag& cancel) {
         if (provider == nullptr) {
-            return failure({"Unknown", "No browse provider configured"});
+            return failure(missing_library(kind));
         }
         BrowsePage page;
         BrowseError error;

@@ -32,7 +32,8 @@ struct BrowsePage {
 
 struct BrowseError {
     std::string provider;
-    std::string message;  ///< for the user
+    std::string message;       ///< for the user
+    bool no_provider = false;  ///< the service has no library here, which is no fault
 };
 
 struct BrowseCompletion {

@@ -152,7 +152,10 @@ void DecodeLoop::queue_frame() {
         if (time > picture_end_) {
             picture_step_ = time - picture_end_;
         }
-        const double length = decoder.frame_length() > 0 ? decoder.frame_length() : picture_step_;
+        // A broken length would put the end off for as long as it says.
+        const double length =
+            std::min(decoder.frame_length() > 0 ? decoder.frame_length() : picture_step_,
+                     Timeline::kLongestGap);
         picture_end_ = std::max(picture_end_, time);
         picture_until_ = std::max(picture_until_, time + length);
         parts_.frames.push(std::move(frame));

@@ -207,6 +207,7 @@ std::optional<int> StreamSession::choose_variant() const {
     host_.log_info(line("Selecting variant for policy=%s (%zu candidates)",
                         quality_policy_name(quality_policy_), source_.variants.size()));
     const VariantChoice choice = select_variant_for_policy(source_, quality_policy_);
+    quality_fell_back_ = !choice.warning.empty();
     if (!choice.warning.empty()) {
         host_.log_warn(line("%s", choice.warning.c_str()));
     }

@@ -66,6 +66,9 @@ public:
     const ResolveError& last_error() const { return last_error_; }
     float volume() const { return volume_; }
     QualityPolicy quality_policy() const { return quality_policy_; }
+    /// Whether the stream that plays had none of the chosen quality, and plays at the automatic
+    /// one.
+    bool quality_fell_back() const { return quality_fell_back_; }
     std::string variant_label() const;
     /// -1 when no retry is waiting.
     double next_retry_seconds_remaining() const;
@@ -118,6 +121,7 @@ private:
     ResolvedMediaSource source_;
     bool source_is_for_url_ = false;
     std::optional<int> selected_variant_;
+    mutable bool quality_fell_back_ = false;
     ResolveError last_error_;
     Retries retries_;
     double health_check_elapsed_ = 0;

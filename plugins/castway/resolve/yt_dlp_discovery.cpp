@@ -117,13 +117,14 @@ std::string probe_failure(const ProcessResult& probe) {
 }
 
 YtDlpDiscoveryResult run_version_probe(const sdk::Host& host, const std::string& path,
-                                       YtDlpDiscoverySource source) {
+                                       YtDlpDiscoverySource source, const CancelFlag* cancel) {
     host.log_info(sdk::format("yt-dlp discovery: probing %s (source: %s)", path.c_str(),
                               discovery_source_name(source)));
     const auto start = std::chrono::steady_clock::now();
-    const auto probe = run_process(
-        {path, "--version"},
-        {.timeout = kProbeTimeout, .merge_output = true, .max_output_bytes = kVersionBytes});
+    const auto probe = run_process({path, "--version"}, {.timeout = kProbeTimeout,
+                                                         .cancel = cancel,
+                                                         .merge_output = true,
+                                                         .max_output_bytes = kVersionBytes});
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - start;
 
@@ -155,20 +156,32 @@ std::string get_plugin_module_directory() {
     return (error ? fs::path(module.dli_fname) : absolute).parent_path();
 }
 
-YtDlpDiscoveryResult discover_and_probe_ytdlp(const sdk::Host& host,
-                                              const std::string& module_dir) {
+YtDlpDiscoveryResult locate_ytdlp(const sdk::Host& host, const std::string& module_dir) {
     Search search{host, module_dir};
+    const auto located = [](const std::string& path, YtDlpDiscoverySource source) {
+        return YtDlpDiscoveryResult{.found = true, .path = path, .source = source};
+    };
     if (const auto path = search.find_configured()) {
-        return run_version_probe(host, *path, YtDlpDiscoverySource::Config);
+        return located(*path, YtDlpDiscoverySource::Config);
     }
     if (const auto path = search.find_bundled()) {
-        return run_version_probe(host, *path, YtDlpDiscoverySource::Bundled);
+        return located(*path, YtDlpDiscoverySource::Bundled);
     }
     if (const auto path = search.find_on_path()) {
-        return run_version_probe(host, *path, YtDlpDiscoverySource::Path);
+        return located(*path, YtDlpDiscoverySource::Path);
     }
     return {.error = "yt-dlp not found. Checked: " + search.checked + ". Install yt-dlp from " +
                      kProjectPage + " or set \"yt_dlp_path\" in castway plugin config."};
+}
+
+YtDlpDiscoveryResult probe_ytdlp(const sdk::Host& host, const YtDlpDiscoveryResult& located,
+                                 const CancelFlag* cancel) {
+    return located.found ? run_version_probe(host, located.path, located.source, cancel) : located;
+}
+
+YtDlpDiscoveryResult discover_and_probe_ytdlp(const sdk::Host& host,
+                                              const std::string& module_dir) {
+    return probe_ytdlp(host, locate_ytdlp(host, module_dir));
 }
 
 }  // namespace tindral::plugin::castway

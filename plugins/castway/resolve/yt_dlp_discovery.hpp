@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "castway/workers/cancel_flag.hpp"
 #include "sdk/host.hpp"
 
 namespace tindral::plugin::castway {
@@ -22,8 +23,15 @@ struct YtDlpDiscoveryResult {
 /// The folder of the library that holds this code; empty when the loader cannot tell.
 std::string get_plugin_module_directory();
 
-/// Looks at the setting "yt_dlp_path", then in `module_dir`, then along PATH, and asks the first
-/// program that it finds for its version. Blocks for four seconds at most.
+/// Looks at the setting "yt_dlp_path", then in `module_dir`, then along PATH, for the program; it
+/// is `found` without a version, not yet asked. On the frame thread, and quick.
+YtDlpDiscoveryResult locate_ytdlp(const sdk::Host& host,
+                                  const std::string& module_dir = get_plugin_module_directory());
+/// Asks a program that was located for its version; passes on one that was not. Any thread may
+/// ask. Blocks for four seconds at most, and for one when `cancel` is set.
+YtDlpDiscoveryResult probe_ytdlp(const sdk::Host& host, const YtDlpDiscoveryResult& located,
+                                 const CancelFlag* cancel = nullptr);
+/// Both.
 YtDlpDiscoveryResult discover_and_probe_ytdlp(
     const sdk::Host& host, const std::string& module_dir = get_plugin_module_directory());
 

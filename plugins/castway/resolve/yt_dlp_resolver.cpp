@@ -137,6 +137,13 @@ YtDlpResolver::~YtDlpResolver() {
 void YtDlpResolver::resolve(const ResolveRequest& request, std::uint64_t session_id,
                             std::uint64_t generation) {
     const WorkerKey key{session_id, generation};
+    if (!unavailable_.empty()) {
+        const ResolveError missing{.category = ResolveToolMissing, .message = unavailable_};
+        workers_.start(
+            key, [=](const CancelFlag&) { return to_completion(key, unexpected(missing)); },
+            to_completion(key, unexpected(missing)));
+        return;
+    }
     const auto job = [this, key, request](const CancelFlag& cancel) {
         return to_completion(key,
                              run_ytdlp(build_resolve_command(ytdlp_path_, request), request.url,

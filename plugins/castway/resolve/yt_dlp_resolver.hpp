@@ -21,6 +21,9 @@ public:
     /// Stops every run and waits for it: a second or so for a program that ignores SIGTERM.
     ~YtDlpResolver();
 
+    /// From now on every request fails at once with this reason, as a missing program's would.
+    void set_unavailable(std::string reason) { unavailable_ = std::move(reason); }
+
     /// Leaves the session's earlier requests running.
     void resolve(const ResolveRequest& request, std::uint64_t session_id, std::uint64_t generation);
     void cancel(std::uint64_t session_id, std::uint64_t generation);
@@ -31,6 +34,7 @@ private:
     const std::string ytdlp_path_;
     const WorkerLog log_;
     const std::chrono::milliseconds time_limit_;
+    std::string unavailable_;
     WorkerTable<WorkerKey, ResolveCompletion> workers_;
 };
 

@@ -168,8 +168,10 @@ void StreamPanelController::handle_clipboard_url() {
     const std::string url(sdk::trim(clipboard));
     if (is_web_address(url)) {
         playback_.play_url(url);
-    } else if (!clipboard.empty()) {
-        host_.log_warn("Clipboard text is not a URL, ignoring");
+    } else {
+        host_.log_warn(url.empty() ? "Clipboard is empty"
+                                   : "Clipboard text is not a URL, ignoring");
+        tell_no_address(host_, url.empty());
     }
 }
 

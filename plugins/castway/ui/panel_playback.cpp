@@ -9,6 +9,7 @@ namespace tindral::plugin::castway {
 namespace {
 
 constexpr int kAdvanceGraceTicks = 180;
+constexpr int kNoticeSeconds = 5;
 
 AudioPresentation present(const QueueItem& item) {
     return {.source_name = search_provider_display_name(item.provider),
@@ -39,6 +40,15 @@ QueueItem queue_item_from_browse_item(const BrowseItem& row) {
 
 bool is_web_address(std::string_view text) {
     return text.starts_with("http://") || text.starts_with("https://") || text.starts_with("www.");
+}
+
+void tell_no_address(const sdk::Host& host, bool clipboard_empty) {
+    host.notify("Castway",
+                clipboard_empty ? "The clipboard is empty. Copy the address of a video or stream "
+                                  "first."
+                                : "The clipboard holds no web address. Copy one that begins with "
+                                  "http:// or https://.",
+                "warn", kNoticeSeconds, 0);
 }
 
 // ---- Starting and stopping ---------------------------------------------------------------------

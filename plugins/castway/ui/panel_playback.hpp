@@ -16,6 +16,8 @@ QueueItem queue_item_from_browse_item(const BrowseItem& row);
 
 /// Whether a pasted text is taken for an address to play.
 bool is_web_address(std::string_view text);
+/// A notice that the clipboard gave no address to open, and what to do.
+void tell_no_address(const sdk::Host& host, bool clipboard_empty);
 
 /// What one panel plays, and through which backend: Spotify's tracks through the shared bridge and
 /// all else through the panel's own stream session. It moves through the shared queue and, where

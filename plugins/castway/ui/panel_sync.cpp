@@ -81,9 +81,12 @@ void StreamPanelController::sync_now_playing() {
     const AudioPresentation shown = playback_.current_audio_presentation();
     const std::string subtitle = shown.subtitle.empty() ? playback_.error_text() : shown.subtitle;
     host_.ui_set_text(nodes_.title_label, shown.title.empty() ? kPanelTitle : shown.title);
-    host_.ui_set_text(nodes_.subtitle_label, subtitle.empty() ? kStartHint : subtitle);
+    // Something that plays without a subtitle of its own is told by where it comes from.
+    const std::string fallback = playback_.is_active() ? source_of(session_.url()) : kStartHint;
+    host_.ui_set_text(nodes_.subtitle_label, subtitle.empty() ? fallback : subtitle);
     host_.ui_set_text(nodes_.status_label,
-                      status_line(shown.source_name, services_.queue, session_.quality_policy()));
+                      status_line(shown.source_name, services_.queue, session_.quality_policy(),
+                                  session_.quality_fell_back()));
     host_.ui_set_text(nodes_.hero_label, playback_.status_text());
     sync_progress(shown.is_live);
     host_.ui_set_text(nodes_.volume_label, volume_text(volume_.volume(), volume_.muted()));

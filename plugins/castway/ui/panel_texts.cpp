@@ -79,11 +79,21 @@ const char* session_status_text(SessionState state, bool is_live) {
 }
 
 std::string status_line(const std::string& source_name, const MediaQueue& queue,
-                        QualityPolicy quality) {
+                        QualityPolicy quality, bool fell_back) {
     constexpr std::array kRepeatTexts{"", "  Repeat All", "  Repeat One"};
+    const std::string name = quality_policy_name(quality);
     return (source_name.empty() ? kIdleText : source_name) +
            (queue.shuffle_enabled() ? "  Shuffle On" : "") +
-           row_for(kRepeatTexts, queue.repeat_mode(), "") + "  " + quality_policy_name(quality);
+           row_for(kRepeatTexts, queue.repeat_mode(), "") + "  " +
+           (fell_back ? "auto (no " + name + ")" : name);
+}
+
+std::string source_of(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    url.remove_prefix(scheme == std::string_view::npos ? 0 : scheme + 3);
+    url = url.substr(0, url.find_first_of("/?#"));
+    url = url.substr(url.find('@') == std::string_view::npos ? 0 : url.find('@') + 1);
+    return url.empty() ? "" : "From " + std::string(url);
 }
 
 std::string time_text(double position, double duration, bool is_live) {

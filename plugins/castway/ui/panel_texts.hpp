@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "castway/browse/browse_state.hpp"
 #include "castway/playback/media_queue.hpp"
@@ -31,9 +32,12 @@ std::string queue_header(const MediaQueue& queue);
 /// For every state but `Error`, which has a message of its own.
 const char* session_status_text(SessionState state, bool is_live);
 /// The source, the queue's modes and the quality.
+/// `fell_back` when the stream had none of that quality and plays at the automatic one.
 std::string status_line(const std::string& source_name, const MediaQueue& queue,
-                        QualityPolicy quality);
+                        QualityPolicy quality, bool fell_back = false);
 std::string time_text(double position, double duration, bool is_live);
+/// "From" and the host of a web address, or nothing.
+std::string source_of(std::string_view url);
 std::string volume_text(float volume, bool muted);
 
 }  // namespace tindral::plugin::castway

@@ -144,7 +144,8 @@ TEST_F(Browsing, AnAnswerFromBeforeAChangeOfProviderIsNeitherShownNorCached) {
 
     state.load_root();
     deliver();
-    EXPECT_EQ(state.error().message, "No browse provider configured");
+    EXPECT_EQ(state.error().message,
+              "YouTube has no library to list here. Search it instead (press /).");
 }
 
 TEST_F(Browsing, ClearingAProviderLeavesTheOthersPages) {

@@ -65,9 +65,9 @@ TEST_F(Keys, LeadThroughTheSidebarThePlaylistAndTheQueue) {
     expect_left_alone({"Up", "D"});
     expect_steps({{"A", "Three", "Liked Songs"},
                   {"Escape", "No media playing", "Liked Songs"},
-                  {"Tab", "No browse provider configured", "empty list"},
-                  {"Tab", "No browse provider configured", "empty list"},
-                  {"Tab", "No browse provider configured", "empty list"},
+                  {"Tab", "YouTube has no library to list here", "empty list"},
+                  {"Tab", "SoundCloud has no library to list here", "empty list"},
+                  {"Tab", "Twitch has no library to list here", "empty list"},
                   {"Tab", "Road", "Liked Songs"},
                   {"Escape", "No media playing", "Play/Pause"},
                   {"Tab", "Queue is empty  Next up: 3", "One"},

@@ -80,6 +80,8 @@ TEST_F(Playback, APastedUrlPlaysUnderItsOwnTitleAndTheQueueGoesOnOnlyAfterIt) {
     linger();
     EXPECT_EQ(title(), site.page_url("hang"));
     EXPECT_FALSE(host.user.sees("Channel of First"));
+    EXPECT_FALSE(host.user.sees("Open a playlist or search")) << "something is on its way";
+    EXPECT_TRUE(host.user.sees("From " + site.server.origin().substr(7)));
 
     paste(site.add_page("Pasted"));
     EXPECT_TRUE(comes_to_play("Pasted"));
@@ -87,6 +89,21 @@ TEST_F(Playback, APastedUrlPlaysUnderItsOwnTitleAndTheQueueGoesOnOnlyAfterIt) {
 
     paste(site.add_page("Brief", site.kShort));
     EXPECT_TRUE(comes_to_play("Second"));
+}
+
+TEST_F(Playback, PastingNoAddressSaysSoAndWhatToDo) {
+    start();
+    for (const auto& [text, notice] :
+         {std::pair{"just words",
+                    "The clipboard holds no web address. Copy one that begins with "
+                    "http:// or https://."},
+          {"", "The clipboard is empty. Copy the address of a video or stream first."}}) {
+        paste(text);
+        EXPECT_TRUE(host.notices.contains(notice)) << text;
+        host.services.desktop->set_clipboard(text);
+        press({"V"});
+    }
+    EXPECT_TRUE(host.user.sees("Open a playlist or search to start playback"));
 }
 
 TEST_F(Playback, NeitherPausingNorStoppingIsTheEndOfAnItem) {

@@ -85,6 +85,31 @@ TEST_F(Shutdown, WaitsForTheWorkersThatUseTheBridge) {
     EXPECT_TRUE(host.log.contains("Plugin shut down"));
 }
 
+TEST_F(Player, AVersionProbeThatHangsHoldsUpNeitherTheStartNorThePlayingNorTheQuitting) {
+    const std::filesystem::path program = test::write_script(
+        home.path() / "slow/yt-dlp",
+        "case \"$1\" in --version) trap '' TERM; exec sleep 600 ;; esac\nexec \"" +
+            (site.folder / "yt-dlp").string() + "\" \"$@\"");
+    const auto elapsed = [](auto since) { return std::chrono::steady_clock::now() - since; };
+    const auto starting = std::chrono::steady_clock::now();
+    start(sdk::format(R"({"yt_dlp_path":"%s"})", program.c_str()).c_str());
+    EXPECT_LT(elapsed(starting), std::chrono::seconds(1));
+    paste(site.add_page("Song"));
+    EXPECT_TRUE(comes_to_play("Song")) << "until it answers, the program is taken to work";
+    const auto quitting = std::chrono::steady_clock::now();
+    host.stop(*plugin);
+    EXPECT_LT(elapsed(quitting), std::chrono::seconds(2));
+}
+
+TEST_F(Player, AProgramWhoseVersionProbeFailsIsNotUsed) {
+    const std::filesystem::path program =
+        test::write_script(home.path() / "broken/yt-dlp", "echo broken >&2; exit 3");
+    start(sdk::format(R"({"yt_dlp_path":"%s"})", program.c_str()).c_str());
+    ASSERT_TRUE(until([&] { return host.log.contains("yt-dlp --version exited with code 3"); }));
+    paste(site.add_page("Song"));
+    EXPECT_TRUE(comes_to_show("yt-dlp not found"));
+}
+
 TEST_F(Player, FetchesATwitchTokenWithoutHoldingUpTheFramesOrTheQuitting) {
     std::atomic<bool> answering = false;
     std::atomic<bool> over = false;

@@ -323,7 +323,7 @@ TEST_F(Castway, SettingsCredentialsAndThePaneOutliveARestart) {
         R"({"default_quality":"720p","master_volume":0.4,"sidebar_open":false,"browse_provider":"Twitch"})");
     EXPECT_TRUE(host->wait_for("SoundCloud search: API provider registered (vault)"));
     EXPECT_TRUE(comes_to_hear("sound"));
-    EXPECT_TRUE(host->shows("Repeat All  720p"));
+    EXPECT_TRUE(host->shows("Repeat All  auto (no 720p)")) << "the stream has no 720p";
     EXPECT_TRUE(host->shows("Vol 40%"));
     press({"Tab"});
     EXPECT_TRUE(host->shows("Now playing: First  Next up: 1"));
