@@ -229,8 +229,7 @@ TEST_F(Player, AnInputAtItsEndKeepsItsLastPictureButNotItsDecoders) {
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->width, 1280);
     EXPECT_GT(picture_of(*last).planes[0].data[0], 200) << "the last, brightest picture";
-    // The packet reader's may stay, and a thread sanitizer starts one of its own.
-    EXPECT_LE(thread_count(), threads_before + 2);
+    EXPECT_LE(thread_count(), threads_before + 1) << "the packet reader's may stay";
 
     player.seek(0);
     audience.begin_anew();
