@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -167,8 +168,92 @@ void memory_after_plays(benchmark::State& state) {
             .at_most = 150});
 }
 
+/// When each picture appears against its own time, as a host at 60 frames a second shows it.
+void picture_timing(benchmark::State& state, const Movie& movie) {
+    const std::string clip = clip_of(movie);
+    double earliest = 0;
+    double latest = 0;
+    double total = 0;
+    int shown = 0;
+    for (auto _ : state) {
+        test::TestHost host;
+        plugin::MediaPlayer player(host.client("castway"));
+        player.open(clip);
+        player.play();
+        double last_pts = -1;
+        const auto start = Clock::now();
+        for (int frame = 1; player.state() == plugin::PlayerState::Playing; ++frame) {
+            std::this_thread::sleep_until(start + Seconds(frame * test::TestHost::kFrameTime));
+            host.play(test::TestHost::kFrameTime);
+            player.update(test::TestHost::kFrameTime);
+            const plugin::MediaFrame* picture = player.current_frame();
+            if (picture == nullptr || picture->pts == std::exchange(last_pts, picture->pts)) {
+                continue;
+            }
+            // To the microsecond: the clock counts samples, the stamps are fractions of a second.
+            const double lag = std::round((player.position() - picture->pts) * 1e6) / 1e6;
+            earliest = shown == 0 ? lag : std::min(earliest, lag);
+            latest = shown == 0 ? lag : std::max(latest, lag);
+            total += lag;
+            ++shown;
+        }
+    }
+    const auto name = [&](const char* what) {
+        return sdk::format("castway: picture %s its time, %s", what, movie.name);
+    };
+    constexpr double kHostFrameMs = 1000 * test::TestHost::kFrameTime;
+    report({.name = name("shown at least this after"),
+            .value = 1000 * earliest,
+            .unit = "ms",
+            .at_least = 0});
+    report({.name = name("shown at most this after"),
+            .value = 1000 * latest,
+            .unit = "ms",
+            .at_most = kHostFrameMs + 0.001});
+    report({.name = name("shown on average this after"),
+            .value = shown > 0 ? 1000 * total / shown : 0,
+            .unit = "ms",
+            .at_most = kHostFrameMs});
+}
+
+/// A 4K clip played to its end, as the host plays it, and 3 s of the panel showing its last
+/// picture.
+void memory_after_an_end(benchmark::State& state) {
+    const std::string clip = clip_of(kUltraHd);
+    test::TestHost host;
+    plugin::MediaPlayer player(host.client("castway"));
+    const double before = resident_mib();
+    double after = 0;
+    for (auto _ : state) {
+        player.open(clip);
+        player.play();
+        while (player.state() == plugin::PlayerState::Playing) {
+            host.play(test::TestHost::kFrameTime);
+            player.update(test::TestHost::kFrameTime);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto ended = Clock::now();
+        while (Clock::now() - ended < std::chrono::seconds(3)) {
+            host.play(test::TestHost::kFrameTime);
+            player.update(test::TestHost::kFrameTime);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        after = resident_mib();
+    }
+    report({.name = "castway: memory 3 s after a 4K clip ended by itself, above before it",
+            .value = after - before,
+            .unit = "MiB",
+            .at_most = 150});
+}
+
+constexpr Movie kFilm{"20 s at 24 fps", 1280, 720, 24, 20};
+constexpr Movie kTelevision{"20 s at 30 fps", 1280, 720, 30, 20};
+
 // The memory first, while the process has played nothing else.
+BENCHMARK(memory_after_an_end)->Iterations(1);
 BENCHMARK(memory_after_plays)->Iterations(1);
+BENCHMARK_CAPTURE(picture_timing, film, kFilm)->Iterations(1);
+BENCHMARK_CAPTURE(picture_timing, television, kTelevision)->Iterations(1);
 BENCHMARK_CAPTURE(playback, full_hd, kFullHd, true)->Iterations(1);
 BENCHMARK_CAPTURE(playback, ultra_hd, kUltraHd, false)->Iterations(1);
 

@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <ctime>
 #include <list>
 #include <numeric>
+#include <thread>
 
+#include "base/child_process.hpp"
+#include "base/files.hpp"
 #include "bench/support/report.hpp"
 #include "host/desktop/theme.hpp"
 #include "host/desktop/widget_view.hpp"
@@ -9,6 +13,7 @@
 #include "parley/protocol/beacon.hpp"
 #include "parley/support/chat_user.hpp"
 #include "parley/support/raw_peer.hpp"
+#include "parley/support/strangers.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -408,6 +413,329 @@ void long_posts(benchmark::State& state) {
     ImGui::DestroyContext();
 }
 BENCHMARK(long_posts)->Iterations(120);
+
+/// An ImGui context for drawing panels without a screen, for as long as it lives.
+struct Drawing {
+    Drawing() {
+        ImGui::CreateContext();
+        host::theme::install();
+        ImGui::GetIO().Fonts->Build();
+        ImGui::GetIO().DisplaySize = {1280, 800};
+        ImGui::GetIO().DeltaTime = kFrame.count();
+    }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+    ~Drawing() { ImGui::DestroyContext(); }
+};
+
+void long_posts_arriving(benchmark::State& state) {
+    constexpr int kPosts = 200;
+    constexpr double kPostsPerSecond = 13;
+    const Drawing drawing;
+    std::vector<double> frames_ms;
+    while (state.KeepRunning()) {
+        Meeting meeting(1);
+        if (!meeting.all_connected()) {
+            return state.SkipWithError("the peer was not connected");
+        }
+        QuietPeer& peer = meeting.peers.front();
+        meeting.user.select(peer.config.username);
+        DrawnPanel panel(meeting.user);
+        const std::string text(60'000, 'p');
+        int sent = 0;
+        for (int frame = 0; sent < kPosts || frame % 60 != 0; ++frame) {
+            if (sent < kPosts && frame * kPostsPerSecond / 60 >= sent) {
+                peer.post(random_id<MessageId>(), text + std::to_string(sent++));
+            }
+            std::ranges::for_each(meeting.peers, &QuietPeer::tick);
+            frames_ms.push_back(ms_of([&] { panel.frame(); }));
+        }
+        if (!meeting.user.shows(text + std::to_string(kPosts - 1))) {
+            return state.SkipWithError("the last post was not shown");
+        }
+    }
+    bench::report({.name = "parley: frame while 60 KB posts arrive, 13 a second, median",
+                   .value = percentile(frames_ms, 0.5),
+                   .unit = "ms",
+                   .at_most = 20});
+    bench::report(
+        {"parley: frame while they arrive, 90th percentile", percentile(frames_ms, 0.9), "ms"});
+}
+BENCHMARK(long_posts_arriving)->Iterations(1);
+
+void short_posts_beside_long_rows(benchmark::State& state) {
+    constexpr int kFrames = 600;
+    const Drawing drawing;
+    const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+    ChatUser user("Ann", make_null_transport);
+    user.restart(
+        [&] { store_messages(user, 2 * ChatState::kMaxTranscriptRows, text_at_size_limit()); });
+    DrawnPanel panel(user);
+    user.select("1");
+    for (std::size_t row = 0; row < ChatState::kMaxTranscriptRows; ++row) {
+        user.say(text_at_size_limit().substr(0, 20'000) + std::to_string(row));
+    }
+    std::vector<double> frames_ms;
+    while (state.KeepRunning()) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            frames_ms.push_back(ms_of([&] {
+                if (frame % 6 == 0) {  // every 100 ms
+                    user.say("short " + std::to_string(frame));
+                }
+                panel.frame();
+            }));
+        }
+    }
+    bench::report({.name = "parley: frame with 512 long rows and a short post each 100 ms, median",
+                   .value = percentile(frames_ms, 0.5),
+                   .unit = "ms",
+                   .at_most = 20});
+    bench::report(
+        {"parley: frame beside 512 long rows, 90th percentile", percentile(frames_ms, 0.9), "ms"});
+}
+BENCHMARK(short_posts_beside_long_rows)->Iterations(1);
+
+/// What this process has caused to be written to storage so far, in bytes.
+std::int64_t bytes_written() {
+    const std::string io = read_file("/proc/self/io").value_or("");
+    const std::size_t at = io.find("\nwrite_bytes: ");
+    return at == std::string::npos ? -1 : std::stoll(io.substr(at + 14));
+}
+
+/// Runs frames at the display's pace for a while of the wall clock; returns how many there were.
+template <class Frame>
+int paced_frames(std::chrono::duration<double> duration, Frame frame) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(duration);
+    const auto interval = std::chrono::duration_cast<Clock::duration>(kFrame);
+    int count = 0;
+    for (auto next = Clock::now(); Clock::now() < end; ++count) {
+        frame();
+        next += interval;
+        std::this_thread::sleep_until(next);
+    }
+    return count;
+}
+
+void idle_disk_writes(benchmark::State& state) {
+    // Long enough for the last-seen times, which are kept about once a minute, to be kept twice.
+    constexpr std::chrono::seconds kWatched{130};
+    double bytes_per_second = 0;
+    while (state.KeepRunning()) {
+        Meeting meeting(kPeers);
+        if (!meeting.all_connected()) {
+            return state.SkipWithError("not every peer was connected");
+        }
+        meeting.idle_frames_ms(60);
+        const std::int64_t before = bytes_written();
+        paced_frames(kWatched, [&] { meeting.frame_ms(); });
+        const std::int64_t after = bytes_written();
+        if (before < 0 || !meeting.all_connected()) {
+            return state.SkipWithError("no count of written bytes, or a peer was dropped");
+        }
+        bytes_per_second = static_cast<double>(after - before) / kWatched.count();
+    }
+    bench::report({.name = "parley: written to disk by an idle host with 32 trusted peers",
+                   .value = bytes_per_second / 1024,
+                   .unit = "KiB/s",
+                   .at_most = 1});
+}
+BENCHMARK(idle_disk_writes)->Iterations(1);
+
+/// Another process that holds the write locks of these databases until it is let go.
+class LockHolder {
+public:
+    explicit LockHolder(const std::vector<std::filesystem::path>& files) {
+        std::string script =
+            "import sqlite3, sys\n"
+            "held = []\n"
+            "for path in sys.argv[1:]:\n"
+            "    connection = sqlite3.connect(path, isolation_level=None, timeout=10)\n"
+            "    connection.execute('BEGIN IMMEDIATE')\n"
+            "    held.append(connection)\n"
+            "print('locked', flush=True)\n"
+            "sys.stdin.read()\n";
+        std::vector<std::string> argv{"python3", "-c", script};
+        for (const std::filesystem::path& file : files) {
+            argv.push_back(file.string());
+        }
+        auto started = ChildProcess::start({.argv = argv,
+                                            .input = ChildProcess::Stream::Pipe,
+                                            .output = ChildProcess::Stream::Pipe});
+        if (started) {
+            child_.emplace(std::move(*started));
+            locked_ = read_all(child_->output(), 6).value_or("") == "locked";
+        }
+    }
+
+    bool locked() const { return locked_; }
+    void release() {
+        if (child_) {
+            child_->input() = {};
+            child_->wait();
+        }
+    }
+
+private:
+    std::optional<ChildProcess> child_;
+    bool locked_ = false;
+};
+
+void frames_while_locked(benchmark::State& state) {
+    constexpr std::chrono::seconds kLocked{10};
+    const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+    double fps = 0;
+    while (state.KeepRunning()) {
+        Meeting meeting(kPeers);
+        if (!meeting.all_connected()) {
+            return state.SkipWithError("not every peer was connected");
+        }
+        QuietPeer& talker = meeting.peers.front();
+        const std::filesystem::path folder = meeting.user.data_dir();
+        LockHolder holder({folder / "parley.db", folder / "peer_security.db"});
+        if (!holder.locked()) {
+            return state.SkipWithError("the databases could not be locked");
+        }
+        // A post every 100 ms, and now and then a decision, each of which must write.
+        int frame = 0;
+        const int count = paced_frames(kLocked, [&] {
+            if (++frame % 6 == 0) {
+                talker.post(random_id<MessageId>(), "while locked " + std::to_string(frame));
+            }
+            if (frame % 120 == 0) {
+                meeting.user.decide(meeting.peers.back().config.username, "Chat");
+            }
+            meeting.frame_ms();
+        });
+        holder.release();
+        fps = count / static_cast<double>(kLocked.count());
+    }
+    bench::report({.name = "parley: frame rate while the history and the trust store are locked",
+                   .value = fps,
+                   .unit = "fps",
+                   .at_least = 50});
+}
+BENCHMARK(frames_while_locked)->Iterations(1);
+
+void post_after_room(benchmark::State& state) {
+    constexpr Seconds kRefusedFor{90};
+    constexpr Seconds kGiveUpAfter{300};
+    const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+    double seconds = 0;
+    while (state.KeepRunning()) {
+        ChatUser ann("Ann");
+        ChatUser bob("Bob");
+        const auto frames = [&](int count, Seconds dt = kFrame) {
+            for (int at = 0; at < count; ++at) {
+                ann.frame(dt);
+                bob.frame(dt);
+            }
+        };
+        const auto run_until = [&](const std::function<bool()>& condition, Seconds limit) {
+            Seconds passed{};
+            for (; passed < limit && !condition(); passed += kFrame) {
+                frames(1);
+            }
+            return condition() ? std::optional(passed) : std::nullopt;
+        };
+        frames(1, kBeaconTime);
+        frames(10);
+        const bool joined =
+            run_until([&] { return ann.host->user.select("Bob") && bob.host->user.select("Ann"); },
+                      Seconds(30)) &&
+            run_until([&] { return ann.shows("Connected") && bob.shows("Connected"); },
+                      Seconds(30));
+        if (!joined) {
+            return state.SkipWithError("the two did not connect");
+        }
+        ann.decide("Bob", "Trust");
+        bob.decide("Ann", "Trust");
+        frames(60);
+        const auto sessions = [&] {
+            const auto entries = ann.host->log.entries();
+            return std::ranges::count_if(entries, [](const host::Entry& entry) {
+                return entry.message.find("Connected to Bob") != std::string::npos;
+            });
+        };
+        const auto before = sessions();
+
+        LockHolder holder({bob.data_dir() / "parley.db"});
+        if (!holder.locked()) {
+            return state.SkipWithError("the history could not be locked");
+        }
+        ann.say("kept once there is room");
+        run_until([] { return false; }, kRefusedFor);
+        if (ann.sees("• Delivered") || bob.sees("kept once there is room")) {
+            return state.SkipWithError("the post passed a locked history");
+        }
+        holder.release();
+        const std::optional<Seconds> delivered =
+            run_until([&] { return ann.sees("• Delivered"); }, kGiveUpAfter);
+        if (!delivered || !bob.shows("kept once there is room") || sessions() != before) {
+            return state.SkipWithError("the post did not arrive on the same session");
+        }
+        seconds = delivered->count();
+    }
+    bench::report({.name = "parley: a refused post delivered after room was made",
+                   .value = seconds,
+                   .unit = "s",
+                   .at_most = 60});
+}
+BENCHMARK(post_after_room)->Iterations(1);
+
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+void invented_devices(benchmark::State& state) {
+    // Long enough for the summaries of what was folded to be written once.
+    constexpr std::chrono::seconds kWatched{61};
+    constexpr int kPerSecond = 100;
+    constexpr int kAddresses = 64;
+    const test::ScopedEnv known_file_name("TINDRAL_CHAT_SHARED_DB", "1");
+    double lines = 0;
+    double bytes = 0;
+    double cores = 0;
+    while (state.KeepRunning()) {
+        ChatUser user("Ann");
+        user.frame(kBeaconTime);
+        const std::size_t lines_before = user.host->log.entries().size();
+        const std::int64_t bytes_before = bytes_written();
+        const double busy_before = thread_seconds();
+        std::uint64_t invented = 0;
+        int frame = 0;
+        paced_frames(kWatched, [&] {
+            // A hundred new devices a second, each at a port that refuses.
+            for (const std::uint64_t due = ++frame * kPerSecond / 60; invented < due; ++invented) {
+                broadcast_datagram_from(stranger_address(static_cast<int>(invented % kAddresses)),
+                                        encode_beacon({random_id<NodeId>(), "invented", 9}));
+            }
+            user.frame();
+        });
+        const double seconds = kWatched.count();
+        lines = static_cast<double>(user.host->log.entries().size() - lines_before) / seconds;
+        bytes = static_cast<double>(bytes_written() - bytes_before) / seconds;
+        cores = (thread_seconds() - busy_before) / seconds;
+        const test::ScopedEnv home("HOME", user.home.path());
+        ChatStore history;
+        history.open(default_db_path(NodeId::None));
+        if (!history.load_conversations().value_or(std::vector<Conversation>(1)).empty()) {
+            return state.SkipWithError("an invented device was stored");
+        }
+    }
+    bench::report({.name = "parley: log lines beside 100 invented devices a second",
+                   .value = lines,
+                   .unit = "lines/s",
+                   .at_most = 1});
+    bench::report({.name = "parley: written to disk beside them",
+                   .value = bytes / 1024,
+                   .unit = "KiB/s",
+                   .at_most = 4});
+    bench::report({"parley: processor beside them", cores, "cores"});
+}
+BENCHMARK(invented_devices)->Iterations(1);
 
 }  // namespace
 }  // namespace tindral::plugin::parley

@@ -107,15 +107,20 @@ double thread_seconds() {
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-/// Under a churn of silent connections from 64 addresses: the processor time that the device
-/// takes per second of frame time, and the frame time that a peer which dials in takes to connect.
-void handshake_churn(benchmark::State& state) {
+struct ChurnFigures {
     std::vector<double> cores;
     std::vector<double> connecting;
-    while (state.KeepRunning()) {
+};
+
+/// Under a churn of slow connections: the processor time that the device takes per second of
+/// frame time, and the frame time that a peer which dials in takes to connect.
+void measure_churn(ChurnFigures& figures, int addresses, int per_address, Seconds trickle) {
+    std::vector<double>& cores = figures.cores;
+    std::vector<double>& connecting = figures.connecting;
+    {
         Lan lan;
         Device& ann = lan.add("Ann");
-        Churn churn(lan, ann, 64, 4);
+        Churn churn(lan, ann, addresses, per_address, trickle);
         double busy = 0;
         const auto tick = [&] {
             const double before = thread_seconds();
@@ -132,7 +137,7 @@ void handshake_churn(benchmark::State& state) {
         const TestIdentity friendly;
         Seconds waited{};
         for (bool connected = false; !connected && waited < kGiveUpAfter;) {
-            RawPeer peer(lan, ann, friendly, stranger_address(100));
+            RawPeer peer(lan, ann, friendly, stranger_address(addresses + 10));
             peer.write(build_frame(FrameType::auth_hello, *peer.handshake.make_hello(peer.self)));
             const int before = ann.logged("Connected to raw.");
             if (const std::optional<Frame> answer = peer.read()) {
@@ -150,15 +155,30 @@ void handshake_churn(benchmark::State& state) {
         }
         connecting.push_back(waited.count());
     }
+}
+
+void handshake_churn(benchmark::State& state) {
+    ChurnFigures silent;
+    ChurnFigures trickling;
+    while (state.KeepRunning()) {
+        measure_churn(silent, 64, 4, {});
+        // Each sends a byte every 0.9 s, and opens again a second after it was closed.
+        measure_churn(trickling, 256, 1, Seconds(0.9));
+    }
     bench::report(
         {.name = "parley: processor beside a churn of silent connections from 64 addresses",
-         .value = std::ranges::max(cores),
+         .value = std::ranges::max(silent.cores),
          .unit = "cores",
          .at_most = 0.5});
     bench::report({.name = "parley: a peer dialling in during that churn",
-                   .value = std::ranges::max(connecting),
+                   .value = std::ranges::max(silent.connecting),
                    .unit = "s",
                    .at_most = 5});
+    bench::report({.name = "parley: a peer dialling in beside slow hellos from 256 addresses",
+                   .value = std::ranges::max(trickling.connecting),
+                   .unit = "s",
+                   .at_most = 5});
+    bench::report({"parley: processor beside them", std::ranges::max(trickling.cores), "cores"});
 }
 BENCHMARK(handshake_churn)->Iterations(kRounds);
 

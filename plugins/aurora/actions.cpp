@@ -75,7 +75,8 @@ using enum Direction;
 
 constexpr SpectrumAction kActions[] = {
     {"aurora.toggle", "Show/hide aurora", toggle},
-    {"aurora.color_mode", "Cycle color mode (frequency/amplitude/solid/theme)", next_color_mode},
+    {"aurora.color_mode", "Cycle color mode (frequency/amplitude/solid/theme/mesh)",
+     next_color_mode},
     {"aurora.draw_mode", "Cycle draw mode (bars/line/dotted)", next_draw_mode},
     {"aurora.toggle_peaks", "Toggle peak hold indicators", toggle_peaks},
     {"aurora.sensitivity_up", "Increase smoothing speed", step_smoothing<Up>},

@@ -2,20 +2,13 @@
 
 #include <cstdio>
 
+#include "sdk/text.hpp"
+
 namespace tindral::plugin {
 namespace {
 
 constexpr int kTransformsPerRead = 2;
 constexpr int kLoggedFrames = 4;
-
-/// The first few frames show on standard error whether any sound is arriving.
-void log_early_frame(std::size_t sample_count, double dt) {
-    static int frame_logs = 0;
-    if (frame_logs < kLoggedFrames) {
-        ++frame_logs;
-        std::fprintf(stderr, "[aurora] on_frame samples=%zu dt=%.3f\n", sample_count, dt);
-    }
-}
 
 }  // namespace
 
@@ -46,10 +39,12 @@ bool SpectrumPluginState::start() {
 }
 
 void SpectrumPluginState::on_frame(double dt) {
-    // The bars move in every frame, and once hidden they leave an empty surface.
-    if (controller_.panel() >= 0) {
+    // The bars move in every frame. Once hidden they leave an empty surface, which is drawn once
+    // and then asks for nothing.
+    if (controller_.panel() >= 0 && (model_.visible || bars_shown_)) {
         host_.ui_request_redraw(controller_.panel());
     }
+    bars_shown_ = model_.visible;
     if (!model_.visible) {
         return;
     }
@@ -68,6 +63,14 @@ void SpectrumPluginState::run(const SpectrumAction& action) {
 bool SpectrumPluginState::is_own_pane(int pane) const {
     const int own = host_.panel_get_pane(controller_.panel());
     return own == 0 || pane == 0 || own == pane;
+}
+
+// For whoever wonders whether any sound arrives: the host shows debug lines only when asked to.
+void SpectrumPluginState::log_early_frame(std::size_t sample_count, double dt) {
+    if (frames_logged_ < kLoggedFrames) {
+        ++frames_logged_;
+        host_.log_debug(sdk::format("on_frame samples=%zu dt=%.3f", sample_count, dt));
+    }
 }
 
 bool SpectrumPluginState::build_shader() {

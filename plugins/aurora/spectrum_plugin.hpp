@@ -25,9 +25,12 @@ public:
 
 private:
     bool build_shader();
+    void log_early_frame(std::size_t sample_count, double dt);
 
     sdk::Host host_;
     SpectrumModel model_;
+    bool bars_shown_ = false;  ///< at the latest frame
+    int frames_logged_ = 0;
     AudioCapture capture_{host_};
     render::ShaderProgram shader_;
     SpectrumRenderer renderer_;

@@ -98,7 +98,12 @@ void action_clear(const ActionContext& context) {
 }
 
 void action_fetch_twitch_app_token(const ActionContext& context) {
-    fetch_twitch_token_with_clipboard(context.host, context.endpoints);
+    if (context.plugin == nullptr) {
+        context.host.log_error("fetch_twitch_app_token: the player is not running");
+        return;
+    }
+    fetch_twitch_token_with_clipboard(context.host, context.endpoints,
+                                      context.plugin->token_fetches());
 }
 
 void action_credentials_status(const ActionContext& context) {

@@ -71,6 +71,7 @@ CastwayPlugin::~CastwayPlugin() {
     services_.artwork_loader.cancel_all();
     services_.search_manager.cancel_all();
     services_.browse_manager.cancel_all();
+    token_fetches_.cancel_all();
     for (PanelInstance& instance : instances_) {
         instance.controller.playback().stop_all();
         instance.controller.unbind_callbacks();
@@ -206,6 +207,7 @@ void CastwayPlugin::tick(double dt) {
     drain_and_dispatch_search_completions();
     drain_and_dispatch_browse_completions();
     drain_and_dispatch_artwork_completions();
+    store_fetched_twitch_tokens(host_, token_fetches_);
 
     for (PanelInstance& instance : instances_) {
         instance.session.tick(dt);

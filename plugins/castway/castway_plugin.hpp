@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "castway/credential_actions.hpp"
 #include "castway/resolve/yt_dlp_discovery.hpp"
 #include "castway/resolve/yt_dlp_resolver.hpp"
 #include "castway/ui/player_services.hpp"
@@ -49,6 +50,8 @@ public:
     /// Likewise, but failing that the one that had it last.
     PanelInstance* focused_panel();
     PanelInstance* find_instance_by_pane_id(int pane);
+    std::size_t panel_count() const { return instances_.size(); }
+    TokenFetches& token_fetches() { return token_fetches_; }
 
     PlayerServices& services() { return services_; }
     const YtDlpDiscoveryResult& ytdlp() const { return ytdlp_; }
@@ -83,6 +86,7 @@ private:
     std::list<PanelInstance> instances_;  ///< oldest first; all open, between frames
     std::uint64_t next_session_id_ = 1;
     std::uint64_t focus_counter_ = 0;
+    TokenFetches token_fetches_;  ///< its jobs use nothing of the plugin's
 };
 
 }  // namespace tindral::plugin::castway

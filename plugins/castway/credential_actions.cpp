@@ -64,7 +64,8 @@ void clear_credential(const sdk::Host& host, Credential credential) {
     }
 }
 
-void fetch_twitch_token_with_clipboard(const sdk::Host& host, const Endpoints& endpoints) {
+void fetch_twitch_token_with_clipboard(const sdk::Host& host, const Endpoints& endpoints,
+                                       TokenFetches& fetches) {
     const auto fail = [&](const std::string& reason) {
         host.log_error("fetch_twitch_app_token: " + reason);
     };
@@ -79,12 +80,25 @@ void fetch_twitch_token_with_clipboard(const sdk::Host& host, const Endpoints& e
         return;
     }
     host.log_info("Fetching Twitch app access token...");
-    if (std::string error;
-        !secrets::fetch_twitch_app_token(host, endpoints, client_id, secret, &error)) {
-        fail(error);
-        return;
+    static std::uint64_t requests = 0;
+    const auto job = [endpoints, client_id, secret](const CancelFlag& cancel) {
+        const auto token = secrets::request_twitch_app_token(endpoints, client_id, secret, &cancel);
+        return token ? TokenOutcome{.token = *token} : TokenOutcome{.error = token.error()};
+    };
+    fetches.start({0, ++requests}, job, {.error = "no thread for the request"});
+}
+
+void store_fetched_twitch_tokens(const sdk::Host& host, TokenFetches& fetches) {
+    std::vector<TokenOutcome> outcomes;
+    fetches.drain_completions(outcomes);
+    for (const TokenOutcome& outcome : outcomes) {
+        std::string error = outcome.error;
+        if (error.empty() && secrets::store_twitch_app_token(host, outcome.token, &error)) {
+            host.log_info(std::string("Twitch app access token stored") + kHowToApply);
+        } else {
+            host.log_error("fetch_twitch_app_token: " + error);
+        }
     }
-    host.log_info(std::string("Twitch app access token stored") + kHowToApply);
 }
 
 void log_credentials_status(const sdk::Host& host) {

@@ -2,8 +2,11 @@
 // credentials by their vault keys and never holds a value.
 #pragma once
 
+#include <string>
+
 #include "castway/resolve/secrets.hpp"
 #include "castway/workers/endpoints.hpp"
+#include "castway/workers/worker_table.hpp"
 #include "sdk/host.hpp"
 
 namespace tindral::plugin::castway {
@@ -11,8 +14,19 @@ namespace tindral::plugin::castway {
 void set_credential_from_clipboard(const sdk::Host& host, secrets::Credential credential);
 void clear_credential(const sdk::Host& host, secrets::Credential credential);
 
-/// The client secret on the clipboard serves for this one request, during which the frame stalls.
-void fetch_twitch_token_with_clipboard(const sdk::Host& host, const Endpoints& endpoints);
+/// What a request for a Twitch token came to: the token, or else why there is none.
+struct TokenOutcome {
+    std::string token;
+    std::string error;
+};
+using TokenFetches = WorkerTable<WorkerKey, TokenOutcome>;
+
+/// The client secret on the clipboard serves for this one request, which runs on a worker of
+/// `fetches`; `store_fetched_twitch_tokens` puts what it brings into the vault.
+void fetch_twitch_token_with_clipboard(const sdk::Host& host, const Endpoints& endpoints,
+                                       TokenFetches& fetches);
+/// On the frame thread.
+void store_fetched_twitch_tokens(const sdk::Host& host, TokenFetches& fetches);
 
 /// A line for each service, with the vault's errors.
 void log_credentials_status(const sdk::Host& host);

@@ -1,5 +1,6 @@
 #include "castway/entry_points.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "castway/actions.hpp"
@@ -66,8 +67,10 @@ const char* plugin_save_state(TindralHost* /*host*/, int pane) {
     if (panel == nullptr) {
         return nullptr;
     }
+    // Every panel saves the queue that they share, and all go into one file.
     text = save_pane_state(panel->session, panel->controller.session_volume_to_keep(),
-                           panel->search, g_plugin->services().queue);
+                           panel->search, g_plugin->services().queue,
+                           kSavedQueueBytes / std::max<std::size_t>(g_plugin->panel_count(), 1));
     return text.c_str();
 }
 

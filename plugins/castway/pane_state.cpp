@@ -39,10 +39,15 @@ std::vector<QueueItem> saved_items(const MediaQueue& queue) {
     return items;
 }
 
-std::string write_items(const MediaQueue& queue) {
+/// As many as fit into `most` bytes, from the current one on.
+std::string write_items(const MediaQueue& queue, std::size_t most) {
     std::string elements;
     for (const QueueItem& item : saved_items(queue)) {
-        elements += (elements.empty() ? "" : ",") + write_item(item);
+        const std::string element = write_item(item);
+        if (elements.size() + element.size() + 3 > most) {
+            break;
+        }
+        elements += (elements.empty() ? "" : ",") + element;
     }
     return "[" + elements + "]";
 }
@@ -158,16 +163,17 @@ bool is_playing_for_user(SessionState state) {
 }
 
 std::string save_pane_state(const StreamSession& session, float volume, const SearchSession& search,
-                            const MediaQueue& queue) {
+                            const MediaQueue& queue, std::size_t queue_bytes) {
     json::Builder members;
-    members.add_raw("url", json_string(session.url()));
+    members.add_raw("url",
+                    json_string(session.url().size() <= kSavedUrlBytes ? session.url() : ""));
     members.add("playing", is_playing_for_user(session.state()));
     members.add("volume", volume);
     members.add("quality", quality_policy_name(session.quality_policy()));
     members.add("search_provider", search_provider_display_name(search.provider()));
     members.add("repeat_mode", static_cast<int>(queue.repeat_mode()));
     members.add("shuffle", queue.shuffle_enabled());
-    members.add_raw("queue", write_items(queue));
+    members.add_raw("queue", write_items(queue, queue_bytes));
     return members.document();
 }
 

@@ -24,6 +24,7 @@ struct EffectEntry {
     std::string path{};       ///< of the user's file
     std::int64_t mtime = 0;   ///< of the version of that file that was last handed to the host
     bool too_costly = false;  ///< the host switched it off; it stays off until its file changes
+    int looks_missed = 0;     ///< at the latest looks in a row, its file was not there
 
     bool builtin() const { return path.empty(); }
 };

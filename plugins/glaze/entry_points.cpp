@@ -4,7 +4,6 @@
 
 #include "glaze/glaze_state.hpp"
 #include "glaze/notices.hpp"
-#include "glaze/shader_library.hpp"
 #include "sdk/callback.hpp"
 #include "sdk/gl_loader.hpp"
 
@@ -80,7 +79,7 @@ int plugin_init(TindralHost* raw_host) {
     g_plugin = std::move(plugin);
     register_actions(host);
     host.log_info(sdk::format("Loaded %zu effects (%zu builtin)", g_plugin->effect_count(),
-                              get_shader_library().size()));
+                              g_plugin->builtin_count()));
     return TINDRAL_PLUGIN_OK;
 }
 
@@ -113,6 +112,10 @@ constexpr TindralPluginExports g_exports{
 
 const TindralPluginExports& plugin_exports() {
     return g_exports;
+}
+
+bool busy() {
+    return g_plugin && g_plugin->busy();
 }
 
 }  // namespace glaze

@@ -26,9 +26,41 @@ GlazeState::~GlazeState() {
     }
 }
 
+void GlazeState::on_frame(double dt) {
+    folder_.on_frame(dt);
+    release_gone();
+}
+
+void GlazeState::release_gone() {
+    for (std::size_t i = effects_.size(); i-- > 0;) {
+        const EffectEntry& effect = effects_[i];
+        if (!ShaderFolder::gone(effect)) {
+            continue;
+        }
+        panes_.detach_effect(effect.effect_id);
+        if (params_window_.shows(effect.effect_id)) {
+            params_window_.close();
+        }
+        host_.fx_destroy_effect(effect.effect_id);
+        host_.log_debug("Released '" + effect.name + "': its file is gone");
+        effects_.erase(effects_.begin() + static_cast<std::ptrdiff_t>(i));
+        // The current effect stays current; if it was this one, the next one is.
+        if (current_ > i || current_ == effects_.size()) {
+            current_ = current_ > 0 ? current_ - 1 : 0;
+        }
+    }
+}
+
+std::size_t GlazeState::builtin_count() const {
+    return std::ranges::count_if(effects_, &EffectEntry::builtin);
+}
+
+// Without built-ins, the list empties when the user's files are gone.
 void GlazeState::toggle() {
     const int pane = host_.pane_get_focused();
-    if (pane < 1) {
+    if (effects_.empty()) {
+        host_.log_warn("toggle: no plugin or no effects");
+    } else if (pane < 1) {
         host_.log_warn("toggle: no focused pane");
     } else if (panes_.detach(pane)) {
         notify_info(host_, sdk::format("Effect OFF on pane %d", pane));
@@ -51,12 +83,18 @@ void GlazeState::action_off() {
 }
 
 void GlazeState::action_params() {
+    if (effects_.empty()) {
+        return;
+    }
     const std::uint32_t shown_id = panes_.effect_on(host_.pane_get_focused());
     const auto shown = std::ranges::find(effects_, shown_id, &EffectEntry::effect_id);
     params_window_.toggle(shown != effects_.end() ? *shown : effects_[current_]);
 }
 
 void GlazeState::step(std::size_t distance) {
+    if (effects_.empty()) {
+        return;
+    }
     for (std::size_t tries = 0; tries < effects_.size(); ++tries) {
         current_ = (current_ + distance) % effects_.size();
         if (!effects_[current_].too_costly) {

@@ -20,8 +20,11 @@ public:
 
     /// The actions need at least one.
     std::size_t effect_count() const { return effects_.size(); }
+    /// Those of the effects that are built in.
+    std::size_t builtin_count() const;
 
-    void on_frame(double dt) { folder_.on_frame(dt); }
+    void on_frame(double dt);
+    bool busy() const { return folder_.busy(); }
 
     // The actions, which work on the focused pane.
     void toggle();
@@ -36,9 +39,11 @@ private:
     /// Moves the current effect by `distance`, past those that the host has switched off.
     void step(std::size_t distance);
     void on_switched_off(const char* event, const char* payload);
+    /// Frees the effects whose files are gone.
+    void release_gone();
 
     tindral::sdk::Host host_;
-    std::vector<EffectEntry> effects_;  ///< only ever grows
+    std::vector<EffectEntry> effects_;  ///< an effect leaves it only when its file is gone
     std::size_t current_ = 0;
     PaneEffects panes_{host_};
     ParamsWindow params_window_{host_};

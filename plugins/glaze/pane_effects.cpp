@@ -31,6 +31,15 @@ void PaneEffects::detach_all() {
     }
 }
 
+void PaneEffects::detach_effect(std::uint32_t effect_id) {
+    for (auto shown = panes_.begin(); shown != panes_.end();) {
+        const auto [pane, effect] = *shown++;
+        if (effect.effect_id == effect_id) {
+            detach(pane);
+        }
+    }
+}
+
 void PaneEffects::forget(std::uint32_t effect_id) {
     std::erase_if(panes_, [&](const auto& entry) { return entry.second.effect_id == effect_id; });
 }

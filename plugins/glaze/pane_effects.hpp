@@ -20,6 +20,8 @@ public:
     /// False when the pane had no effect.
     bool detach(int pane);
     void detach_all();
+    /// Takes the effect off every pane that shows it.
+    void detach_effect(std::uint32_t effect_id);
     /// For an effect that the host has taken off by itself.
     void forget(std::uint32_t effect_id);
 

@@ -15,6 +15,7 @@ public:
     ParamsWindow& operator=(const ParamsWindow&) = delete;
 
     bool is_open() const { return param_window_ >= 0; }
+    bool shows(std::uint32_t effect_id) const { return is_open() && param_effect_ == effect_id; }
 
     /// Replaces the open window. An effect without tunables gets a notice instead.
     void open_params_panel(const EffectEntry& effect);

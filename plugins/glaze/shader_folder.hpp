@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "glaze/folder_lister.hpp"
 #include "glaze/pane_effects.hpp"
+#include "glaze/shader_check.hpp"
 
 namespace glaze {
 
@@ -23,13 +25,17 @@ class ShaderFolder {
 public:
     /// An empty `dir` stands for no folder. It appends to `effects`.
     ShaderFolder(tindral::sdk::Host host, std::string dir, std::vector<EffectEntry>& effects,
-                 PaneEffects& panes)
-        : host_(host), shader_dir_(std::move(dir)), effects_(effects), panes_(panes) {}
+                 PaneEffects& panes);
 
     /// Loads the files that are there now.
     void start();
-    /// Looks for new and changed files twice a second.
+    /// Looks for new and changed files twice a second, and takes in the checks that have ended.
     void on_frame(double dt);
+    /// Whether the effect's file has been missing long enough for it to go: an editor may delete a
+    /// file before it writes the new version.
+    static bool gone(const EffectEntry& effect);
+    /// True while a listing or a check is under way. Tests wait on it.
+    bool busy() const;
 
 private:
     /// Files change between looks; a file that failed is told of again only once it has.
@@ -41,11 +47,19 @@ private:
         bool operator==(const Failure&) const = default;
     };
 
-    void scan_shader_dir();
-    void load(std::string_view name, const std::string& path);
+    /// The folder's own record, when it is a folder.
+    std::optional<TindralFileStat> folder_stat() const;
+    void look_at_folder();
+    void take_listing(const Listing& entries);
+    void load(const std::string& path);
     void reload_if_changed(EffectEntry& effect);
+    void take_verdicts(std::vector<ShaderChecks::Verdict> verdicts);
+    void create(const std::string& path, const std::string& text, std::int64_t mtime);
+    void reload(EffectEntry& effect, const std::string& text);
+    /// Tells of a file that may not become an effect, or may not change the one it is.
+    void refuse(const std::string& path, const std::string& why);
     /// Why the text cannot be an effect; empty when it can.
-    static std::string refusal(const EffectEntry& effect, const std::string& text);
+    static std::string refusal(const std::string& text);
     void mend_params(const EffectEntry& effect, const std::string& text);
 
     tindral::sdk::Host host_;
@@ -54,6 +68,10 @@ private:
     PaneEffects& panes_;
     double reload_accum_ = 0;                  ///< seconds since the last look
     std::map<std::string, Failure> failures_;  ///< by path, the last that was told of
+    ShaderChecks checks_{{checker_program().string()}};
+    std::int64_t listed_mtime_ = 0;       ///< of the folder, when it was last listed
+    bool settling_ = false;               ///< the folder is listed once more after a change
+    std::optional<FolderLister> lister_;  ///< when there is a folder; its thread ends first
 };
 
 }  // namespace glaze

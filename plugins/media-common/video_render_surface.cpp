@@ -1,7 +1,11 @@
 #include "media-common/video_render_surface.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "debug/gl_object_registry.hpp"
 #include "debug/logger.hpp"
+#include "render/gl_errors.hpp"
 
 namespace tindral::media {
 namespace {
@@ -37,6 +41,30 @@ const char* verdict(bool alive) {
     return alive ? "ok" : "DEAD";
 }
 
+int bytes_per_sample(const render::Picture& picture, int plane) {
+    const bool deep = picture.bits > 8 && picture.layout != render::PlaneLayout::Rgba;
+    return render::plane_channels(picture.layout, plane) * (deep ? 2 : 1);
+}
+
+/// Every `step`th sample across and down, from the first, and the last where the size does not
+/// divide.
+void shrink_plane(const render::Plane& from, Size from_size, int step, int sample_bytes,
+                  Size to_size, std::vector<std::uint8_t>& to) {
+    const auto row_bytes = static_cast<std::size_t>(to_size.width) * sample_bytes;
+    to.resize(row_bytes * to_size.height);
+    for (int y = 0; y < to_size.height; ++y) {
+        const std::uint8_t* row =
+            from.data +
+            static_cast<std::ptrdiff_t>(std::min(y * step, from_size.height - 1)) * from.stride;
+        std::uint8_t* out = &to[y * row_bytes];
+        for (int x = 0; x < to_size.width; ++x) {
+            const int source = std::min(x * step, from_size.width - 1);
+            std::memcpy(out + static_cast<std::ptrdiff_t>(x) * sample_bytes,
+                        row + static_cast<std::ptrdiff_t>(source) * sample_bytes, sample_bytes);
+        }
+    }
+}
+
 }  // namespace
 
 VideoRenderSurface::~VideoRenderSurface() {
@@ -59,6 +87,7 @@ bool VideoRenderSurface::init() {
         return false;
     }
     quad_ = *std::move(quad);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest_texture_);
     TINDRAL_LOG(Debug, Media, "VideoRenderSurface::init() shader_program=%u", quad_->program());
     book_creation(kProgram, quad_->program(), this, __LINE__);
     book_creation(kVao, quad_->vao(), this, __LINE__);
@@ -76,25 +105,65 @@ void VideoRenderSurface::upload_frame(const std::uint8_t* rgba, int width, int h
                    serial);
 }
 
-void VideoRenderSurface::upload_picture(const render::Picture& picture, std::uint64_t serial) {
-    const bool fits = textures_.fit(picture);
-    const bool held_already = fits && serial != 0 && serial == last_serial_;
-    if (!initialized() || picture.planes[0].data == nullptr || picture.size.empty() ||
-        held_already) {
+void VideoRenderSurface::upload_picture(const render::Picture& given, std::uint64_t serial) {
+    const bool held_already = serial != 0 && serial == last_serial_ && given.size == last_size_ &&
+                              textures_.names()[0] != 0;
+    if (!initialized() || given.planes[0].data == nullptr || given.size.empty() || held_already) {
         return;
     }
     last_serial_ = serial;
+    const render::Picture& picture = within_limit(given);
+    const bool fits = textures_.fit(picture);
     if (!fits) {
         release_textures();
+        render::discard_gl_errors();
     }
     textures_.upload(picture);
-    if (!fits) {
-        for (const GLuint name : textures_.names()) {
-            if (name != 0) {
-                book_creation(kTexture, name, this, __LINE__);
-            }
+    last_size_ = given.size;
+    if (fits) {
+        return;
+    }
+    // A driver may refuse one plane's texture and not another's, which would show false colours.
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        render::discard_gl_errors();
+        textures_.reset();  // none of them was booked yet
+        if (std::exchange(refused_, given.size) != given.size) {
+            TINDRAL_LOG(Error, Gl, "The GPU cannot hold a picture of %dx%d (GL error 0x%x)",
+                        given.size.width, given.size.height, error);
+        }
+        return;
+    }
+    for (const GLuint name : textures_.names()) {
+        if (name != 0) {
+            book_creation(kTexture, name, this, __LINE__);
         }
     }
+}
+
+/// The picture itself, or a copy shrunk by a whole factor to the GPU's largest texture.
+const render::Picture& VideoRenderSurface::within_limit(const render::Picture& picture) {
+    const int longest = std::max(picture.size.width, picture.size.height);
+    if (largest_texture_ < 1 || longest <= largest_texture_) {
+        return picture;
+    }
+    const int step = (longest + largest_texture_ - 1) / largest_texture_;
+    shrunk_ = picture;
+    shrunk_.size = {(picture.size.width + step - 1) / step,
+                    (picture.size.height + step - 1) / step};
+    for (int plane = 0; plane < render::plane_count(picture.layout); ++plane) {
+        const int sample_bytes = bytes_per_sample(picture, plane);
+        const Size to_size = render::plane_size(shrunk_, plane);
+        auto& to = shrunk_planes_.at(plane);
+        shrink_plane(picture.planes.at(plane), render::plane_size(picture, plane), step,
+                     sample_bytes, to_size, to);
+        shrunk_.planes.at(plane) = {to.data(), to_size.width * sample_bytes};
+    }
+    if (std::exchange(refused_, picture.size) != picture.size) {
+        TINDRAL_LOG(Warn, Media, "A picture of %dx%d is larger than the GPU's %d, shown at %dx%d",
+                    picture.size.width, picture.size.height, largest_texture_, shrunk_.size.width,
+                    shrunk_.size.height);
+    }
+    return shrunk_;
 }
 
 void VideoRenderSurface::draw(const DrawParams& params) {
@@ -103,8 +172,16 @@ void VideoRenderSurface::draw(const DrawParams& params) {
         return;
     }
     report_dead_objects();
-    const Size shape = params.stretch ? viewport : Size{params.frame_width, params.frame_height};
-    quad_->draw(textures_, letterbox(shape, viewport), viewport);
+    const Size shape = params.stretch ? viewport
+                                      : display_size({params.frame_width, params.frame_height},
+                                                     params.sample_aspect, params.orientation);
+    render::QuadVertices::Strip strip = render::QuadVertices::corners(letterbox(shape, viewport));
+    const auto texture_corners = oriented_corners(params.orientation);
+    for (std::size_t corner = 0; corner < strip.size(); ++corner) {
+        strip.at(corner).u = texture_corners.at(corner)[0];
+        strip.at(corner).v = texture_corners.at(corner)[1];
+    }
+    quad_->draw_corners(textures_, strip, viewport);
 }
 
 void VideoRenderSurface::release() {
@@ -135,6 +212,7 @@ void VideoRenderSurface::release_textures() {
         }
     }
     textures_.reset();
+    last_size_ = {};
 }
 
 void VideoRenderSurface::report_dead_objects() const {

@@ -34,6 +34,7 @@ void ChatApp::init() {
     trust_.set_history([this](NodeId node) { return may_hold_messages(conversation_with(node)); });
     trust_.open();
     start_transport();
+    resend_undelivered();
     host_.subscribe_event(kThemeChanged, method<&ChatApp::on_theme_changed>, this);
     host_.log_info("Parley initialized");
 }
@@ -47,7 +48,8 @@ void ChatApp::shutdown() {
     store_.close();
     if (!unsaved_blobs_.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(std::exchange(unsaved_blobs_, {}), ignored);
+        std::filesystem::remove_all(unsaved_blobs_, ignored);
+        std::filesystem::remove(std::exchange(unsaved_blobs_, {}).parent_path(), ignored);
     }
     trust_.close();
     username_dialog_.close();
@@ -64,6 +66,10 @@ void ChatApp::on_frame(Seconds dt) {
     state_.clear_expired_typing(now_);
     keep_typing_alive();
     opener_.reap();
+    if (now_ >= next_waiting_check_) {
+        next_waiting_check_ = now_ + Seconds(1);
+        state_.mark_waiting(static_cast<std::uint64_t>(wall_clock_ms() - kWaitedLongMs));
+    }
     if (Conversation* read = state_.selected_conversation(); read != nullptr && panel_.is_open()) {
         set_unread(*read, 0);
     }
@@ -133,13 +139,18 @@ void ChatApp::open_stores() {
     const bool opened = open_history(path);
     state_.history_kept = keeps_history && opened;
     if (!opened && !open_history(sql::kInMemory)) {
+        state_.history_open = false;
         return;
     }
-    host_.log_info("Store opened: " + path.string());
+    host_.log_info(state_.history_kept ? "Store opened: " + path.string()
+                                       : std::string("Store opened in memory; nothing is kept"));
 
     const std::filesystem::path blob_folder =
-        state_.history_kept ? std::filesystem::path(path.parent_path() / path.stem()) += "_blobs"
-                            : data_file("parley_unsaved_blobs");
+        state_.history_kept
+            ? std::filesystem::path(path.parent_path() / path.stem()) += "_blobs"
+            // The node id of such a run is its own: another run on this home
+            // may keep its attachments beside these.
+            : data_file("parley_unsaved_blobs") / to_string(state_.runtime_config.node_id);
     if (!state_.history_kept) {
         unsaved_blobs_ = blob_folder;
     }
@@ -157,6 +168,8 @@ void ChatApp::open_stores() {
 
 bool ChatApp::open_history(const std::filesystem::path& path) {
     const bool opened = store_.open(path) && store_.init_schema();
+    // The frame does not wait for another process: what cannot be written now is tried again.
+    store_.database().set_lock_wait(kFrameLockWaitMs);
     if (const std::filesystem::path& copy = store_.database().set_aside_as(); !copy.empty()) {
         notify(path.string() + " could not be used and was set aside as " + copy.string() +
                    ". The history starts anew.",
@@ -209,13 +222,29 @@ void ChatApp::start_transport() {
         .on_peers = std::bind_front(&ChatApp::on_peers, this),
         .on_log = std::bind_front(&sdk::Host::log_info, host_),
         .on_debug = std::bind_front(&sdk::Host::log_debug, host_),
+        .on_warning =
+            [this](const std::string& text) {
+                host_.log_warn(text);
+                notify(text, "warn", kWarningSeconds);
+            },
     };
     const ChatRuntimeConfig& config = state_.runtime_config;
-    host_.log_info(sdk::format("starting transport node_id=%s udp=%u tcp=%u",
-                               to_string(config.node_id).c_str(), config.udp_port,
-                               config.tcp_port));
+    // The listener's port is the system's choice, and the transport names it once it has one.
+    host_.log_info(sdk::format("starting transport node_id=%s udp=%u",
+                               to_string(config.node_id).c_str(), config.udp_port));
     const bool started = transport_->start(config, std::move(callbacks));
     host_.log_info(started ? "transport started OK" : "transport start FAILED");
+}
+
+// The peer drops a repeat of what it has kept, and acknowledges it.
+void ChatApp::resend_undelivered() {
+    const NodeId self = state_.runtime_config.node_id;
+    const auto held_for = std::chrono::duration_cast<std::chrono::milliseconds>(Outbox::kMaxAge);
+    const auto since =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, wall_clock_ms() - held_for.count()));
+    for (const Message& message : store_.load_undelivered(self, since, kMaxResentAtStart)) {
+        transport_->resend_message(message);
+    }
 }
 
 void ChatApp::open_panel() {
@@ -276,9 +305,9 @@ void ChatApp::restore_pane_state(const char* json) {
         }
     }
     if (saved.draft) {
-        composer_.load(*saved.draft);
+        note_draft_bound(composer_.load(*saved.draft));
     }
-    state_.runtime_config.room = saved.room.value_or(state_.runtime_config.room);
+    state_.runtime_config.room = bounded_room(saved.room.value_or(state_.runtime_config.room));
     state_.set_scroll_offset(saved.scroll_offset.value_or(state_.scroll_offset()));
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/child_process.hpp"
 #include "parley/net/chat_transport.hpp"
+#include "parley/net/outbox.hpp"
 #include "parley/storage/chat_store.hpp"
 #include "parley/storage/preview_generator.hpp"
 #include "parley/trust_keeper.hpp"
@@ -31,6 +32,12 @@ public:
     /// After this many failed transfers, the records of those that no message names go: a peer
     /// may offer and cancel for as long as its session lasts.
     static constexpr int kFailuresBetweenSweeps = 256;
+    /// A post that has waited this long for its peer says so in its row.
+    static constexpr std::int64_t kWaitedLongMs = 60'000;
+    /// Of the posts that earlier runs sent and nobody acknowledged, the latest this many go again.
+    static constexpr int kMaxResentAtStart = 4096;
+    /// How long a write on the frame thread waits for another process's lock.
+    static constexpr int kFrameLockWaitMs = 5;
 
     ChatApp(TindralHost* host, std::unique_ptr<IChatTransport> transport);
     ChatApp(const ChatApp&) = delete;
@@ -64,6 +71,7 @@ private:
     /// Warns once when storing starts to fail, and not again until it has worked.
     void note_stored(bool stored);
     void start_transport();
+    void resend_undelivered();
     void on_theme_changed() {}
     void action_toggle_panel();
     void widget_on_username_edit() override;
@@ -83,6 +91,8 @@ private:
     std::optional<BlobInfo> import_attachment(const std::string& path);
     MessageId post(ContentPart part, const std::string& preview);
     void save_current_draft();
+    /// Tells the user, once, that the composer left the end of a text out.
+    void note_draft_bound(bool whole);
     void note_keystroke();
     void keep_typing_alive();
     void send_typing_start();
@@ -98,7 +108,8 @@ private:
     void note_last_message(Conversation& conversation, std::uint64_t time_ms, std::string preview);
     void on_clear_history();
     void delete_selected_conversation() override;
-    void delete_conversation(ConversationId id);
+    /// False, with nothing changed, when the history cannot take the deletion.
+    bool delete_conversation(ConversationId id);
     void on_add_demo_peer();
     void on_peer_details() override;
     void refresh_peer_dialog();
@@ -124,6 +135,8 @@ private:
     void on_peers(std::vector<PeerSummary> peers);
     void list_conversation_with(const PeerSummary& peer);
     void drop_idle_conversations();
+    /// Stores the conversation, which from now on lasts; false when that failed.
+    bool keep_conversation(Conversation& conversation);
     bool may_hold_messages(ConversationId id) const;
 
     sdk::Host host_;
@@ -144,8 +157,10 @@ private:
     std::string pane_state_json_ = "{}";
 
     Seconds now_{};
+    Seconds next_waiting_check_{};
     std::optional<Typing> typing_;
     bool store_failing_ = false;
+    bool draft_cut_ = false;
     int failures_since_sweep_ = 0;
     /// The attachments of a history that lives in memory; they go with it.
     std::filesystem::path unsaved_blobs_;

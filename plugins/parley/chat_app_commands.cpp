@@ -57,7 +57,7 @@ void ChatApp::show_conversation(ConversationId id) {
     }
     state_.set_selected_conversation(id);
     state_.set_transcript(std::move(rows));
-    composer_.load(store_.load_draft(id));
+    note_draft_bound(composer_.load(store_.load_draft(id)));
     panel_.request_composer_focus();
     panel_.request_scroll_to_end();
 }
@@ -109,7 +109,12 @@ void ChatApp::delete_selected_conversation() {
         return;
     }
     send_typing_stop();
-    delete_conversation(state_.selected_conversation_id());
+    if (!delete_conversation(state_.selected_conversation_id())) {
+        // Hidden now, it would come back with the next start.
+        return notify("The conversation cannot be deleted: " + store_.database().problem() +
+                          ". It stays as it is.",
+                      "warn", kWarningSeconds);
+    }
     if (state_.conversations.empty()) {
         show_conversation(ConversationId::None);
     } else {
@@ -117,9 +122,12 @@ void ChatApp::delete_selected_conversation() {
     }
 }
 
-void ChatApp::delete_conversation(ConversationId id) {
-    store_.delete_conversation(id);
+bool ChatApp::delete_conversation(ConversationId id) {
+    if (!store_.delete_conversation(id)) {
+        return false;
+    }
     std::erase_if(state_.conversations, [id](const Conversation& other) { return other.id == id; });
+    return true;
 }
 
 void ChatApp::on_add_demo_peer() {
@@ -128,6 +136,8 @@ void ChatApp::on_add_demo_peer() {
                             .address = "192.168.1.42",
                             .state = PeerState::Connected});
     list_conversation_with(state_.peers.back());
+    // The user asked for it, and nobody's beacons will keep it listed.
+    keep_conversation(*state_.find_conversation(conversation_with(NodeId{0xBEEF})));
     panel_.request_scroll_to_end();
 }
 
@@ -160,6 +170,11 @@ PeerSummary ChatApp::peer_for(NodeId node) const {
 }
 
 void ChatApp::execute_trust_action(TrustAction action, NodeId node) {
+    // A decision is worth keeping, and so is the conversation with the peer it is about.
+    if (Conversation* conversation = state_.find_conversation(conversation_with(node));
+        conversation != nullptr && !conversation->kept && action != TrustAction::CopyKey) {
+        keep_conversation(*conversation);
+    }
     if (trust_.execute_trust_action(action, peer_for(node))) {
         transport_->disconnect_peer(node);
     }

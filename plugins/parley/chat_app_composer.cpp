@@ -1,6 +1,11 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <span>
 
 #include "parley/chat_app.hpp"
+#include "parley/protocol/peer_text.hpp"
 #include "parley/storage/paths.hpp"
 #include "sdk/text.hpp"
 
@@ -8,6 +13,7 @@ namespace tindral::plugin::parley {
 namespace {
 
 constexpr Seconds kTypingPause{4};
+constexpr int kRefusalSeconds = 5;
 constexpr Seconds kTypingRepeat{2};
 
 ContentPart part_for(const BlobInfo& blob) {
@@ -24,19 +30,29 @@ ContentPart part_for(const BlobInfo& blob) {
 }  // namespace
 
 void ChatApp::widget_on_composer_change(const char* text) {
-    composer_.set_text(sdk::or_empty(text));
-    panel_.note_composer_shows(composer_.text());
+    // The field shows all that was typed; a text that was cut goes back to it.
+    note_draft_bound(composer_.set_text(sdk::or_empty(text)));
+    panel_.note_composer_shows(sdk::or_empty(text));
     note_keystroke();
 }
 
 void ChatApp::on_composer_paste() {
     const std::string text = sdk::or_empty(host_.clipboard_get_text());
     if (!text.empty()) {
-        composer_.insert(text);
+        note_draft_bound(composer_.insert(text));
         note_keystroke();
         panel_.request_composer_focus();
         refresh_widget_tree();
     }
+}
+
+void ChatApp::note_draft_bound(bool whole) {
+    if (!whole && !draft_cut_) {
+        notify(sdk::format("A message holds up to %zu KiB of text; the rest was left out.",
+                           Composer::kMaxBytes >> 10),
+               "warn", kRefusalSeconds);
+    }
+    draft_cut_ = !whole;
 }
 
 void ChatApp::on_composer_send() {
@@ -72,7 +88,7 @@ MessageId ChatApp::post(ContentPart part, const std::string& preview) {
     // A message needs its conversation's row, which another process may have deleted.
     // What cannot be stored is sent all the same, and its row says that it was not kept.
     Conversation& conversation = *state_.selected_conversation();
-    const bool stored = store_.upsert_conversation(conversation) && store_.save_message(message);
+    const bool stored = keep_conversation(conversation) && store_.save_message(message);
     note_stored(stored);
     ChatMessage row = to_chat_message(message, config.node_id);
     row.saved = stored;
@@ -87,12 +103,17 @@ MessageId ChatApp::post(ContentPart part, const std::string& preview) {
 void ChatApp::save_current_draft() {
     if (Conversation* conversation = state_.selected_conversation()) {
         conversation->draft = composer_.draft();
-        store_.save_draft(conversation->id, conversation->draft);
+        // A draft is worth keeping, the conversation that it belongs to with it.
+        if (conversation->kept ||
+            (!conversation->draft.text.empty() && keep_conversation(*conversation))) {
+            store_.save_draft(conversation->id, conversation->draft);
+        }
     }
 }
 
 void ChatApp::action_attach_file() {
     host_.log_info("attach_file: use drag-and-drop for now");
+    notify("To send a file, drop it on the conversation.", "info", kRefusalSeconds);
 }
 
 void ChatApp::handle_file_drop(int /*panel*/, const TindralPanelDropEvent* event) {
@@ -100,7 +121,9 @@ void ChatApp::handle_file_drop(int /*panel*/, const TindralPanelDropEvent* event
         return;
     }
     if (state_.selected_conversation() == nullptr) {
-        return host_.log_info("file drop ignored: no conversation selected");
+        host_.log_info("file drop ignored: no conversation selected");
+        return notify("Choose a conversation first, then drop the file on it.", "warn",
+                      kRefusalSeconds);
     }
     for (const char* path : std::span(event->paths, event->path_count)) {
         if (path != nullptr) {
@@ -124,21 +147,39 @@ void ChatApp::send_attachment_message(const std::string& path) {
 }
 
 std::optional<BlobInfo> ChatApp::import_attachment(const std::string& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size == 0 || ::access(path.c_str(), R_OK) != 0) {
-        host_.log_info("cannot read file: " + path);
+    const std::string name = one_line(last_path_component(path));
+    const auto refuse = [&](const std::string& why) -> std::optional<BlobInfo> {
+        host_.log_info("attachment refused: " + path + ": " + why);
+        notify("Cannot send " + name + ": " + why + ".", "warn", kRefusalSeconds);
         return std::nullopt;
+    };
+    struct stat file {};
+    // A pipe or a device would block the frame, or never end.
+    if (::stat(path.c_str(), &file) != 0 ||
+        (S_ISREG(file.st_mode) && ::access(path.c_str(), R_OK))) {
+        return refuse(reason_of(errno));
     }
-    if (size > kMaxBlobSize) {
-        const std::string name(last_path_component(path));
-        host_.log_info("attachment too large: " + name + " (" + std::to_string(size) + " bytes)");
-        notify("File too large: " + name, "warn", 3);
+    if (S_ISDIR(file.st_mode)) {
+        return refuse("it is a folder, and only files can be sent");
+    }
+    if (!S_ISREG(file.st_mode)) {
+        return refuse("it is not a regular file");
+    }
+    if (file.st_size == 0) {
+        return refuse("it is empty");
+    }
+    if (static_cast<std::uint64_t>(file.st_size) > kMaxBlobSize) {
+        host_.log_info("attachment too large: " + name + " (" + std::to_string(file.st_size) +
+                       " bytes)");
+        notify(sdk::format("File too large: %s is %.1f MiB, and a file may have up to %llu MiB.",
+                           name.c_str(), static_cast<double>(file.st_size) / (1 << 20),
+                           static_cast<unsigned long long>(kMaxBlobSize >> 20)),
+               "warn", kRefusalSeconds);
         return std::nullopt;
     }
     std::optional<BlobInfo> blob = blob_store_.import_local_file(path);
     if (!blob) {
-        host_.log_info("blob import failed: " + path);
+        return refuse("it could not be stored: " + blob_store_.problem());
     }
     return blob;
 }

@@ -95,7 +95,7 @@ bool ChatApp::store_post(const Message& message) {
     if (conversation.created_at_ms == 0) {
         conversation.created_at_ms = conversation.updated_at_ms = message.timestamp_ms;
     }
-    return store_.upsert_conversation(conversation) && store_.save_message(message);
+    return keep_conversation(conversation) && store_.save_message(message);
 }
 
 void ChatApp::show_post(const Message& message) {
@@ -161,7 +161,8 @@ void ChatApp::deliver_download(const BlobInfo& blob) const {
 }
 
 void ChatApp::on_peers(std::vector<PeerSummary> peers) {
-    for (const NodeId node : trust_.review(peers, state_.runtime_config.unknown_peer_policy)) {
+    for (const NodeId node :
+         trust_.review(peers, state_.runtime_config.unknown_peer_policy, now_)) {
         transport_->disconnect_peer(node);
     }
     state_.peers = std::move(peers);
@@ -178,11 +179,18 @@ void ChatApp::list_conversation_with(const PeerSummary& peer) {
         state_.ensure_conversation(conversation_with(peer.id), peer.id, "");
     if (const std::string title = title_for(peer.name); conversation.title != title) {
         conversation.title = title;
-        store_.upsert_conversation(conversation);
+        if (conversation.kept) {
+            store_.upsert_conversation(conversation);
+        }
     }
     if (state_.selected_conversation_id() == ConversationId::None) {
         select_conversation(state_.conversations.front().id);
     }
+}
+
+bool ChatApp::keep_conversation(Conversation& conversation) {
+    conversation.kept = store_.upsert_conversation(conversation) || conversation.kept;
+    return conversation.kept;
 }
 
 // A conversation whose messages cannot be read may have some.
@@ -192,18 +200,24 @@ bool ChatApp::may_hold_messages(ConversationId id) const {
 }
 
 void ChatApp::drop_idle_conversations() {
-    const auto is_idle = [this](const Conversation& conversation) {
-        return conversation.last_message_at_ms == 0 && conversation.draft.text.empty() &&
+    const auto is_unheard = [this](const Conversation& conversation) {
+        return conversation.draft.text.empty() &&
                conversation.id != state_.selected_conversation_id() &&
-               state_.find_peer(conversation.remote_node_id) == nullptr &&
+               state_.find_peer(conversation.remote_node_id) == nullptr;
+    };
+    // What was only heard of goes when it is heard no more.
+    std::erase_if(state_.conversations, [&](const Conversation& conversation) {
+        return !conversation.kept && is_unheard(conversation);
+    });
+    const auto is_idle = [&](const Conversation& conversation) {
+        return conversation.last_message_at_ms == 0 && is_unheard(conversation) &&
                !may_hold_messages(conversation.id);
     };
     while (state_.conversations.size() > kMaxIdleConversations) {
         const auto idle = std::ranges::find_if(state_.conversations, is_idle);
-        if (idle == state_.conversations.end()) {
+        if (idle == state_.conversations.end() || !delete_conversation(idle->id)) {
             return;
         }
-        delete_conversation(idle->id);
     }
 }
 

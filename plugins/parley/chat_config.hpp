@@ -8,8 +8,12 @@
 
 namespace tindral::plugin::parley {
 
-/// HOSTNAME, or "Tindral".
+/// HOSTNAME, else the machine's host name, else "Tindral".
 std::string fallback_host_name();
+
+/// At most 256 bytes of the room's name, ending on a whole character, so that what the chat keeps
+/// in the host's settings and pane state stays small.
+std::string bounded_room(std::string_view room);
 
 /// At most 48 bytes, without control characters or outer spaces; the host name if nothing is left.
 std::string sanitize_username(std::string_view input);

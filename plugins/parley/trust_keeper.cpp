@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "parley/protocol/peer_text.hpp"
 #include "parley/security/peer_crypto.hpp"
 #include "parley/ui/view_model.hpp"
 
@@ -14,8 +15,15 @@ using enum IdentityKind;
 
 constexpr int kNoticeSeconds = 8;
 
-/// The peer list comes with every frame; the disk need not hear of it as often.
-constexpr std::int64_t kLastSeenPrecisionMs = 250;
+/// The peer list comes with every frame; the disk hears of it about once a minute, for all peers
+/// in one write, and at quitting.
+constexpr std::int64_t kLastSeenPrecisionMs = 60'000;
+
+/// How long a change on the frame thread waits for another process's lock before it fails.
+constexpr int kLockWaitMs = 5;
+
+/// How often decisions that could not be saved are tried again.
+constexpr Seconds kKeepPendingEvery{5};
 
 /// Anybody can make keys: of the devices that the user has neither decided on nor talked to, the
 /// store keeps the most recent few, and looks for those to forget after every so many newcomers.
@@ -45,6 +53,7 @@ void TrustKeeper::open() {
                      "warn", kNoticeSeconds, 0);
     }
     if (opened) {
+        store_.set_lock_wait(kLockWaitMs);
         host_.log_info("Trust store opened: " + path.string());
     } else {
         host_.log_warn("Trust store unavailable — peer trust will not persist.");
@@ -54,13 +63,16 @@ void TrustKeeper::open() {
     }
 }
 
-std::vector<NodeId> TrustKeeper::review(std::vector<PeerSummary>& peers, UnknownPeerPolicy policy) {
+std::vector<NodeId> TrustKeeper::review(std::vector<PeerSummary>& peers, UnknownPeerPolicy policy,
+                                        Seconds now_s) {
+    now_ = now_s;
     std::vector<NodeId> unwanted;
     const std::int64_t now = wall_clock_ms();
     if (std::abs(now - seen_at_ms_) >= kLastSeenPrecisionMs) {
         seen_at_ms_ = now;
     }
     sql::Transaction transaction = store_.transaction();
+    in_sight_.clear();
     for (PeerSummary& peer : peers) {
         if (peer.state == PeerState::Self) {
             continue;
@@ -72,6 +84,7 @@ std::vector<NodeId> TrustKeeper::review(std::vector<PeerSummary>& peers, Unknown
             continue;
         }
         note_seen(peer, record);
+        in_sight_.push_back(peer.verified_fingerprint);
         if (must_disconnect(peer, record ? record->trust_state : TrustState::Unknown, policy)) {
             unwanted.push_back(peer.id);
         }
@@ -80,7 +93,44 @@ std::vector<NodeId> TrustKeeper::review(std::vector<PeerSummary>& peers, Unknown
     if (strangers_since_pruned_ >= kNewcomersBetweenPrunes) {
         forget_strangers();
     }
+    keep_pending();
     return unwanted;
+}
+
+void TrustKeeper::keep_pending() {
+    if (!store_.has_pending() || now_ < next_keep_at_) {
+        return;
+    }
+    next_keep_at_ = now_ + kKeepPendingEvery;
+    if (store_.keep_pending()) {
+        host_.log_info("Trust decisions saved");
+        host_.notify("Parley", "Your trust decisions are saved now.", "info", kNoticeSeconds, 0);
+    }
+}
+
+void TrustKeeper::note_kept(bool written, const std::string& decision) {
+    if (!written && store_.has_pending()) {
+        next_keep_at_ = now_ + kKeepPendingEvery;
+        host_.log_warn("Failed to persist trust change: " + decision);
+        host_.notify("Parley",
+                     decision + " holds until Parley quits, but it is not saved yet: " +
+                         store_.write_problem() + ". Parley keeps trying.",
+                     "warn", kNoticeSeconds, 0);
+    }
+}
+
+void TrustKeeper::close() {
+    const std::int64_t now = wall_clock_ms();
+    sql::Transaction transaction = store_.transaction();
+    for (const std::string& fingerprint : in_sight_) {
+        store_.update_last_seen(DeviceKey, fingerprint, now);
+    }
+    transaction.commit();
+    in_sight_.clear();
+    if (store_.has_pending() && !store_.keep_pending()) {
+        host_.log_warn("Trust decisions of this run could not be saved: " + store_.write_problem());
+    }
+    store_.close();
 }
 
 void TrustKeeper::forget_strangers() {
@@ -115,22 +165,30 @@ void TrustKeeper::end_trust_once(const PeerSummary& peer) {
 }
 
 void TrustKeeper::note_seen(const PeerSummary& peer, std::optional<Record> record) {
+    // A store that another process holds costs each write a wait: what fails waits for a while.
+    if (now_ < next_write_at_) {
+        return;
+    }
+    bool written = true;
     if (!record) {
         record = record_for(peer);
         record->permissions = PermissionMask::Default;
-        strangers_since_pruned_ += store_.upsert(*record) ? 1 : 0;
+        written = store_.upsert(*record);
+        strangers_since_pruned_ += written ? 1 : 0;
     } else if (record->display_name != peer.name || record->public_key != peer.public_key) {
-        store_.upsert(record_for(peer));
+        written = store_.upsert(record_for(peer));
     } else if (record->trust_state == TrustState::Trusted &&
-               record->verified_address != peer.address &&
-               store_.set_verified_address(DeviceKey, peer.verified_fingerprint, peer.address)) {
+               record->verified_address != peer.address) {
         // So that after a restart, too, a beacon from elsewhere cannot move the device.
-        record->verified_address = peer.address;
-        recalled_[{DeviceKey, peer.verified_fingerprint}] = record;
-    } else if (std::abs(seen_at_ms_ - record->last_seen_ms) >= kLastSeenPrecisionMs &&
-               store_.update_last_seen(DeviceKey, peer.verified_fingerprint, seen_at_ms_)) {
-        record->last_seen_ms = seen_at_ms_;
-        recalled_[{DeviceKey, peer.verified_fingerprint}] = record;
+        written = store_.set_verified_address(DeviceKey, peer.verified_fingerprint, peer.address);
+        record->verified_address = written ? peer.address : record->verified_address;
+    } else if (std::abs(seen_at_ms_ - record->last_seen_ms) >= kLastSeenPrecisionMs) {
+        written = store_.update_last_seen(DeviceKey, peer.verified_fingerprint, seen_at_ms_);
+        record->last_seen_ms = written ? seen_at_ms_ : record->last_seen_ms;
+    }
+    recalled_[{DeviceKey, peer.verified_fingerprint}] = record;
+    if (!written) {
+        next_write_at_ = now_ + kKeepPendingEvery;
     }
 }
 
@@ -223,11 +281,8 @@ bool TrustKeeper::can_decide(const PeerSummary& peer) const {
 
 bool TrustKeeper::store_decision(const Record& record, const char* verb) {
     const bool stored = store_.upsert(record);
-    if (stored) {
-        log_decision(verb, record.display_name, record.identity_key);
-    } else {
-        host_.log_warn("Failed to persist trust change for " + record.display_name);
-    }
+    log_decision(verb, record.display_name, record.identity_key);
+    note_kept(stored, verb + (": " + one_line(record.display_name)));
     return stored;
 }
 
@@ -277,9 +332,11 @@ bool TrustKeeper::revoke(const PeerSummary& peer) {
     if (!is_verified(peer) || !can_decide(peer)) {
         return false;
     }
-    if (store_.set_trust(DeviceKey, peer.verified_fingerprint, TrustState::Revoked)) {
+    const bool stored = store_.set_trust(DeviceKey, peer.verified_fingerprint, TrustState::Revoked);
+    if (stored || store_.has_pending()) {
         log_decision("Revoked trust", peer.name, peer.verified_fingerprint);
     }
+    note_kept(stored, "Revoked trust: " + one_line(peer.name));
     end_trust_once(peer);
     return true;
 }
@@ -294,12 +351,19 @@ void TrustKeeper::forget(const PeerSummary& peer) {
     if (!can_decide(peer)) {
         return;
     }
-    store_.remove(DeviceKey, peer.verified_fingerprint);
-    // A beacon announces the short fingerprint and a handshake the full one.
-    store_.remove(LegacyKey, peer.announced_fingerprint);
-    store_.remove(LegacyKey, fingerprint_of_node(value_of(peer.id)));
+    // A beacon announces the short fingerprint and a handshake the full one. A key without a
+    // record has nothing to forget.
+    bool stored = true;
+    for (const auto& [kind, key] : {std::pair{DeviceKey, peer.verified_fingerprint},
+                                    {LegacyKey, peer.announced_fingerprint},
+                                    {LegacyKey, fingerprint_of_node(value_of(peer.id))}}) {
+        if (store_.lookup(kind, key)) {
+            stored &= store_.remove(kind, key);
+        }
+    }
     end_trust_once(peer);
     host_.log_info("Forgot peer: " + peer.name);
+    note_kept(stored, "Forgot " + one_line(peer.name));
 }
 
 void TrustKeeper::execute_permission_action(PermissionAction action, const PeerSummary& peer) {
@@ -314,12 +378,14 @@ void TrustKeeper::execute_permission_action(PermissionAction action, const PeerS
         return host_.log_warn("Cannot change permissions: peer not trusted: " + peer.name);
     }
     const PermissionMask permissions = toggled(record->permissions, permission_of(action));
-    if (!store_.set_permissions(DeviceKey, peer.verified_fingerprint, permissions)) {
+    const bool stored = store_.set_permissions(DeviceKey, peer.verified_fingerprint, permissions);
+    if (!stored && !store_.has_pending()) {
         return host_.log_warn("Failed to persist permission change for " + peer.name);
     }
     const std::string word = kPermissionWords.at(static_cast<std::size_t>(action) - 1);
     const char* change = overlaps(permissions, permission_of(action)) ? " granted" : " revoked";
     host_.log_info("Permission " + word + change + " for " + peer.name);
+    note_kept(stored, "Permission " + word + change + " for " + one_line(peer.name));
 }
 
 void TrustKeeper::log_decision(const char* verb, const std::string& name,

@@ -20,7 +20,8 @@ public:
 
     /// Logs the outcome. Without the store nobody is trusted.
     void open();
-    void close() { store_.close(); }
+    /// Stores when the peers in sight were seen last.
+    void close();
 
     /// Whether there is a conversation with the node. A stranger's record without one, and without
     /// a decision, is kept only for the most recent devices.
@@ -31,9 +32,11 @@ public:
     const security::PeerTrustStore& store() const { return store_; }
     const security::TrustedOnceSet& trusted_once() const { return trusted_once_; }
 
-    /// Fills in trust and permissions, records the devices that have proven their keys, and
-    /// returns those that must be disconnected.
-    std::vector<NodeId> review(std::vector<PeerSummary>& peers, UnknownPeerPolicy policy);
+    /// Fills in trust and permissions, records the devices that have proven their keys, tries
+    /// again to save decisions that are held in memory alone, and returns the devices that must
+    /// be disconnected. `now` is the application's clock.
+    std::vector<NodeId> review(std::vector<PeerSummary>& peers, UnknownPeerPolicy policy,
+                               Seconds now);
 
     /// Adds the key that the peer proved in an earlier session, when it has none now. That is how
     /// a peer that is blocked or away, and so never connected, can be decided on again.
@@ -62,6 +65,10 @@ private:
     bool can_decide(const PeerSummary& peer) const;
     Record record_for(const PeerSummary& peer) const;
     bool store_decision(const Record& record, const char* verb);
+    /// Tells the user of a decision that holds in memory alone.
+    void note_kept(bool written, const std::string& decision);
+    /// Tries again, now and then, to save what is held in memory alone.
+    void keep_pending();
     void trust(const PeerSummary& peer);
     void trust_once(const PeerSummary& peer);
     bool block(const PeerSummary& peer);
@@ -75,7 +82,11 @@ private:
     security::TrustedOnceSet trusted_once_;
     void forget_strangers();
 
-    std::int64_t seen_at_ms_ = 0;  ///< moves in steps, so that all peers share one write
+    std::int64_t seen_at_ms_ = 0;        ///< moves in steps, so that all peers share one write
+    std::vector<std::string> in_sight_;  ///< the verified fingerprints of the last review
+    Seconds now_{};                      ///< the application's clock, as of the last review
+    Seconds next_keep_at_{};
+    Seconds next_write_at_{};  ///< of what the peer list makes us record
     std::function<bool(NodeId)> has_history_;
     std::size_t strangers_since_pruned_ = 0;
     /// What the store said, as of its revision.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "sdk/callback.hpp"
 #include "sdk/text.hpp"
@@ -24,7 +25,6 @@ constexpr float kChainMaxWidth = 350;
 constexpr int kCaptionOption = 0;
 constexpr const char* kNoSelectionHint = "Select an effect to see parameters";
 
-constexpr float kSmallestShownChange = 0.005F;
 constexpr float kQuietestLevel = 0.001F;
 constexpr float kQuietestDb = -60;
 
@@ -110,20 +110,22 @@ TindralNode DspWidgetController::build_footer() {
 
 // ---- Following the host -----------------------------------------------------------------------
 
+// The text is what is compared, so that a level that creeps is shown as it goes. It is made in
+// place, since this runs every frame.
 void DspWidgetController::poll_levels() {
-    const Levels before = levels_;
+    if (!host_.has(&TindralHostApi::dsp_get_levels)) {
+        return;
+    }
     Levels averages;
     host_.dsp_get_levels(TINDRAL_BUS_PLAYBACK, &levels_.left, &levels_.right, &averages.left,
                          &averages.right);
-    if (std::abs(levels_.left - before.left) > kSmallestShownChange ||
-        std::abs(levels_.right - before.right) > kSmallestShownChange) {
-        update_meter_label();
+    MeterText text{};
+    std::snprintf(text.data(), text.size(), "L:%.1f R:%.1f dB", decibels(levels_.left),
+                  decibels(levels_.right));
+    if (text != shown_meter_) {
+        shown_meter_ = text;
+        host_.ui_set_text(meter_label_, shown_meter_.data());
     }
-}
-
-void DspWidgetController::update_meter_label() {
-    host_.ui_set_text(meter_label_, sdk::format("L:%.1f R:%.1f dB", decibels(levels_.left),
-                                                decibels(levels_.right)));
 }
 
 void DspWidgetController::refresh_catalog() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <list>
 
 #include "sdk/widgets.hpp"
@@ -45,7 +46,6 @@ private:
     TindralNode build_footer();
 
     void poll_levels();
-    void update_meter_label();
     void refresh_catalog();
     void refresh_chain();
     void populate_add_dropdown();
@@ -78,6 +78,8 @@ private:
     bool chain_dirty_ = true;
     int selected_ = -1;
     Levels levels_;
+    using MeterText = std::array<char, 48>;
+    MeterText shown_meter_{};
 
     TindralNode add_dropdown_ = 0;
     TindralNode chain_list_ = 0;

@@ -138,6 +138,11 @@ Expected<PictureQuad, RenderError> PictureQuad::create() {
 PictureQuad::PictureQuad(ShaderProgram program) : program_(std::move(program)) {}
 
 void PictureQuad::draw(const PictureTextures& textures, const Rect& target, Size viewport) {
+    draw_corners(textures, QuadVertices::corners(target), viewport);
+}
+
+void PictureQuad::draw_corners(const PictureTextures& textures, const QuadVertices::Strip& corners,
+                               Size viewport) {
     discard_gl_errors();
     set_uniforms(textures.shape(), viewport);
     const std::array<GLuint, 3> names = textures.names();
@@ -146,7 +151,7 @@ void PictureQuad::draw(const PictureTextures& textures, const Rect& target, Size
         glBindTexture(GL_TEXTURE_2D, names.at(plane));
         check_gl("glBindTexture", "", names.at(plane));
     }
-    vertices_.draw(QuadVertices::corners(target));
+    vertices_.draw(corners);
     for (std::size_t plane = names.size(); plane-- > 0;) {
         glActiveTexture(GL_TEXTURE0 + plane);
         glBindTexture(GL_TEXTURE_2D, 0);

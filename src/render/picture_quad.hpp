@@ -40,6 +40,9 @@ public:
 
     /// Logs each GL error and goes on. Leaves no program, vertex array or texture bound.
     void draw(const PictureTextures& textures, const Rect& target, Size viewport);
+    /// The same with texture coordinates of the caller's, for a picture that is turned.
+    void draw_corners(const PictureTextures& textures, const QuadVertices::Strip& corners,
+                      Size viewport);
 
     void abandon();
 

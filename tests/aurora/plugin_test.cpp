@@ -168,18 +168,53 @@ TEST_F(Aurora, ThePanelAndTheActionsFollowEachOther) {
     EXPECT_THAT(state(), HasSubstr(R"("show_peaks":true,"draw_mode":"line")"));
 }
 
-TEST_F(Aurora, WhileHiddenItNeitherDrawsNorMoves) {
+TEST_F(Aurora, TheColorModeActionNamesEachModeThatItGoesThrough) {
+    ASSERT_TRUE(launch());
+    const auto action =
+        std::ranges::find(host.actions.all(), "aurora.color_mode", &host::Action::id);
+    ASSERT_NE(action, host.actions.all().end());
+    for (const char* mode : {"amplitude", "solid", "theme", "mesh", "frequency"}) {
+        host.actions.invoke("aurora.color_mode");
+        EXPECT_TRUE(host.log.contains(std::string("Color mode: ") + mode)) << mode;
+        EXPECT_THAT(action->label, HasSubstr(mode));
+    }
+}
+
+TEST_F(Aurora, ItsFramesWriteNothingToStandardError) {
+    testing::internal::CaptureStderr();
+    const bool launched = launch();
+    play(test::tone(1000, 0.2));
+    host.run_frames(5);
+    const std::string written = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(launched);
+    EXPECT_THAT(written, testing::Not(HasSubstr("on_frame")));
+}
+
+TEST_F(Aurora, WhileHiddenItNeitherDrawsNorMovesNorAsksForFrames) {
+    const auto redraws = [&] {
+        std::uint64_t requests = 0;
+        for (const auto& [id, window] : host.widgets.windows()) {
+            requests += window.redraw_requests;
+        }
+        return requests;
+    };
     ASSERT_TRUE(launch());
     host.run_frames(30);
     const Image before = draw();
     EXPECT_FALSE(is_blank(before));
 
     host.actions.invoke("aurora.toggle");
+    host.run_frames(1);
+    const std::uint64_t hidden = redraws();
     play(test::tone(1000, 0.2));
     host.run_frames(5);
     EXPECT_TRUE(is_blank(draw()));
+    EXPECT_EQ(redraws(), hidden);
+
     host.actions.invoke("aurora.toggle");
     EXPECT_EQ(draw().pixels, before.pixels);
+    host.run_frames(1);
+    EXPECT_GT(redraws(), hidden);
 }
 
 TEST_F(Aurora, TheSettingsDialogEditsTheRunningSpectrum) {
@@ -260,6 +295,7 @@ TEST_F(Aurora, AStartThatFailsOrIsDisabledLeavesNothingBehind) {
 
     EXPECT_TRUE(launch(R"({"enabled":false})"));
     expect_nothing_but("Plugin disabled in config");
+    host.stop(*plugin);
 
     host.api.ui_create_panel = nullptr;
     EXPECT_FALSE(launch());

@@ -86,7 +86,7 @@ TEST_F(Glaze, ItStartsWithTheEffectsThatCompileButNotWithNone) {
     ASSERT_TRUE(launch());
     EXPECT_TRUE(host.log.contains("FAIL create 'Cursor Glow' (layer=2): Failed to compile"));
     EXPECT_TRUE(host.log.contains("FAIL create multi-pass 'Bloom': Failed to compile"));
-    EXPECT_TRUE(host.log.contains("Loaded 11 effects (15 builtin)"));
+    EXPECT_TRUE(host.log.contains("Loaded 11 effects (11 builtin)"));
     host.stop(*plugin);
 
     host.api.fx_create_effect = nullptr;

@@ -1,5 +1,7 @@
 #include "glaze_fixture.hpp"
 
+#include <thread>
+
 #include "glaze/entry_points.hpp"
 
 namespace tindral::test {
@@ -8,6 +10,20 @@ bool Glaze::launch() {
     host.settings.set_config("glaze", R"({"shader_dir":")" + folder.path().string() + "\"}");
     plugin = host.launch(glaze::plugin_exports());
     return plugin != nullptr;
+}
+
+void Glaze::check_folder() {
+    run_frames(1, 0.5);
+}
+
+void Glaze::run_frames(int count, double dt) {
+    host.run_frames(count, dt);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (glaze::busy() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        host.run_frames(1, 0);
+    }
+    ASSERT_FALSE(glaze::busy());
 }
 
 void Glaze::choose(const std::string& name) {

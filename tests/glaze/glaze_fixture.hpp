@@ -22,8 +22,10 @@ protected:
 
     /// Writes a file into the shader folder, each time with a later modification time.
     void save(const std::string& file, const std::string& text);
-    /// Lets the plugin look at the folder once.
-    void check_folder() { host.run_frames(1, 0.5); }
+    /// Lets the plugin look at the folder once, and waits for the checks of what it found.
+    void check_folder();
+    /// Runs frames that take `dt` each, and then waits for the checks.
+    void run_frames(int count, double dt);
     /// A shader that paints its layer in the GLSL expression `color`.
     static std::string painter(const std::string& color, const std::string& declarations = "");
 

@@ -48,7 +48,7 @@ int visibly_changed_pixels(const Image& before, const Image& after) {
 
 TEST_F(Glaze, EveryBuiltInEffectVisiblyChangesItsLayerAtItsDefaults) {
     ASSERT_TRUE(launch());
-    EXPECT_TRUE(host.log.contains("Loaded 17 effects (15 builtin)"));
+    EXPECT_TRUE(host.log.contains("Loaded 17 effects (17 builtin)"));
     act("toggle");
 
     for (const Builtin& effect : kBuiltins) {

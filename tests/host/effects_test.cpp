@@ -110,20 +110,52 @@ TEST_F(HostEffects, AFailedCreationSaysWhy) {
     EXPECT_FALSE(effects->any_attached());
 }
 
-TEST(EffectCost, AnEffectIsTooSlowAfterThreeSlowFramesOrHalfASecondOfThem) {
+/// Frames 1/60 s apart that cost `seconds` each, the first at `at`.
+std::deque<FrameCost> frames(std::initializer_list<double> seconds, double at = 0) {
+    std::deque<FrameCost> costs;
+    for (const double cost : seconds) {
+        costs.push_back({at, cost});
+        at += 1.0 / 60;
+    }
+    return costs;
+}
+
+/// A frame of `heavy` seconds every `period` seconds of a minute at 60 frames a second, cheap
+/// frames in between.
+std::deque<FrameCost> now_and_then(double heavy, int period) {
+    std::deque<FrameCost> costs;
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        costs.push_back({frame / 60.0, frame % (60 * period) == 0 ? heavy : 0.002});
+    }
+    return costs;
+}
+
+TEST(EffectCost, AnEffectIsTooSlowAfterThreeSlowFramesOrHalfASecondOfThemWithinTenSeconds) {
     const struct {
-        std::deque<double> costs;
+        std::deque<FrameCost> costs;
         bool too_slow;
     } cases[] = {
-        {std::deque<double>(GlEffects::kFramesWatched, 0.09), false},
-        {{0.2, 0.01, 0.2}, false},
-        {{0.15, 0.01, 0.15, 0.15}, true},
-        {{0.5}, true},
-        {{0.3, 0.01, 0.25}, true},
-        {{0.3, 0.15}, false},
+        {std::deque<FrameCost>(GlEffects::kFramesWatched, {0, 0.09}), false},
+        {frames({0.2, 0.01, 0.2}), false},
+        {frames({0.15, 0.01, 0.15, 0.15}), true},
+        {frames({0.5}), true},
+        {frames({0.3, 0.01, 0.25}), true},
+        {frames({0.3, 0.15}), false},
+        // Heavy now and then: 0.4 s every 2 s is a fifth of the time.
+        {now_and_then(0.4, 2), true},
+        {now_and_then(0.4, 11), false},
+        {now_and_then(0.2, 5), false},
+        {now_and_then(0.2, 3), true},
     };
     for (const auto& [costs, expected] : cases) {
-        EXPECT_EQ(too_slow(costs), expected) << testing::PrintToString(costs);
+        std::deque<FrameCost> seen;
+        bool slow = false;
+        for (const FrameCost& cost : costs) {
+            seen.push_back(cost);
+            slow = slow || too_slow(seen, cost.at);
+        }
+        EXPECT_EQ(slow, expected) << costs.size() << " frames, the slowest "
+                                  << std::ranges::max(costs, {}, &FrameCost::seconds).seconds;
     }
 }
 

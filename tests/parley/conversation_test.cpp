@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <list>
+#include <thread>
 
 #include "base/files.hpp"
 #include "parley/protocol/peer_text.hpp"
@@ -157,6 +158,60 @@ TEST_F(Talking, WithoutItsTrustStoreADecisionChangesNothingAndSaysSo) {
               5);
 }
 
+TEST_F(Talking, ADecisionThatCannotBeSavedHoldsForTheRunSaysSoAndIsSavedOnceItCan) {
+    befriend(ann, bob);
+    ASSERT_TRUE(reaches(bob, ann));
+    const std::filesystem::path file = ann.data_dir() / "peer_security.db";
+    sql::Database other;  // as another process that writes
+    ASSERT_TRUE(other.open(file) && other.exec("BEGIN IMMEDIATE"));
+
+    ann.decide("Bob", "Block");
+    EXPECT_TRUE(ann.host->notices.contains(
+        "Blocked peer: Bob holds until Parley quits, but it is not saved yet: database is "
+        "locked. Parley keeps trying."));
+    EXPECT_FALSE(reaches(bob, ann));
+    EXPECT_FALSE(reaches(ann, bob));
+
+    other.close();
+    frames(60, Seconds(0.1));
+    EXPECT_TRUE(ann.host->notices.contains("Your trust decisions are saved now."));
+    ann.restart();
+    EXPECT_FALSE(reaches(bob, ann));
+    security::PeerTrustStore store;
+    ASSERT_TRUE(store.open(file));
+    EXPECT_EQ(store.load_all().at(0).trust_state, security::TrustState::Blocked);
+}
+
+TEST_F(Talking, EveryDecisionThatCannotBeSavedStillHoldsForTheRun) {
+    befriend(ann, bob);
+    sql::Database other;
+    ASSERT_TRUE(other.open(ann.data_dir() / "peer_security.db") && other.exec("BEGIN IMMEDIATE"));
+    const auto shown_after = [&](const char* button) {
+        ann.decide("Bob", button);
+        ann.click("Peer");
+        const bool chats = is_checked(ann, "Chat");
+        std::string state;
+        for (const char* label : {"Revoked", "Trusted", "Not trusted"}) {
+            state = ann.shows(label) ? label : state;
+        }
+        ann.host->user.close("Peer");
+        return std::pair(state, chats);
+    };
+    EXPECT_EQ(shown_after("Revoke"), std::pair("Revoked"s, false));
+    EXPECT_EQ(shown_after("Trust"), std::pair("Trusted"s, true));
+    EXPECT_EQ(shown_after("Chat"), std::pair("Trusted"s, false));
+    EXPECT_FALSE(reaches(bob, ann));
+    EXPECT_EQ(shown_after("Forget"), std::pair("Not trusted"s, false));
+    const std::vector<host::Entry> notices = ann.host->notices.entries();
+    EXPECT_EQ(std::ranges::count_if(notices,
+                                    [](const host::Entry& notice) {
+                                        return notice.message.ends_with(
+                                            "is not saved yet: database is locked. Parley keeps "
+                                            "trying.");
+                                    }),
+              4);
+}
+
 TEST_F(Talking, BothDialogsShowTheSameFingerprint) {
     ann.decide("Bob", "Copy key");
     const std::string key = ann.host->services.desktop->clipboard();
@@ -167,14 +222,23 @@ TEST_F(Talking, BothDialogsShowTheSameFingerprint) {
     }
 }
 
-TEST_F(Talking, AStrangerIsRecordedAndItsLastSeenTimeMovesOn) {
+TEST_F(Talking, AStrangerIsRecordedAndWhenItWasSeenIsStoredAtQuittingRatherThanEveryFrame) {
     security::PeerTrustStore store;
     ASSERT_TRUE(store.open(ann.data_dir() / "peer_security.db"));
     const security::PeerTrustRecord first = store.load_all().at(0);
     EXPECT_EQ(first.display_name, "Bob");
     EXPECT_EQ(first.trust_state, security::TrustState::Unknown);
     EXPECT_EQ(first.permissions, security::PermissionMask::Default);
-    EXPECT_TRUE(until([&] { return store.load_all().at(0).last_seen_ms > first.last_seen_ms; }));
+    const auto seen_after = [&](int frame_count) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        frames(frame_count);
+        return store.load_all().at(0).last_seen_ms;
+    };
+    EXPECT_EQ(seen_after(30), first.last_seen_ms);
+    EXPECT_EQ(seen_after(30), first.last_seen_ms);
+
+    ann.restart();
+    EXPECT_GT(store.load_all().at(0).last_seen_ms, first.last_seen_ms + 500);
 }
 
 TEST_F(Talking, UnderTheStrictPolicyAStrangerIsDisconnectedUntilTrusted) {
@@ -330,9 +394,11 @@ TEST(Names, FromTheNetworkShowAsOneCleanLineEverywhere) {
     const test::ScopedEnv debug("TINDRAL_LOG_DEBUG", "1");
     ChatUser ann("Ann");
     Lan lan;
-    std::string name = "Eve\nwith\r\nbreaks";
+    // Marks that reorder or hide would make it read "Evli", or hide what follows them.
+    std::string name = "Ev\u202eil\u2066\u200b\nwith\r\nbreaks";
     name.resize(500, 'e');
     const std::string clean = one_line(name);
+    ASSERT_TRUE(clean.starts_with("Evil with  breaks")) << clean;
     ASSERT_EQ(clean.size(), 200);
     Device& eve = lan.add(name);  // too long for a beacon: only its handshake carries the name
     Strangers beacons(lan);

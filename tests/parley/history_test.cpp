@@ -234,6 +234,28 @@ TEST_F(ClockAndRepeats, OnAFullDiskNothingPassesForKeptAndARefusedPostComesOnceT
                                         "there is room again"}));
 }
 
+TEST_F(ClockAndRepeats, APostThatThePeerDidNotKeepGoesAgainAfterARestartUntilItIsDelivered) {
+    ann.select("Bob");
+    bob.keeps_posts = false;
+    ann.say("across a restart");
+    ASSERT_TRUE(until([&] { return !bob.batches.empty(); }));
+    EXPECT_TRUE(ann.sees("• Sent"));
+
+    restart_ann();
+    bob.keeps_posts = true;
+    ann.select("Bob");
+    ASSERT_TRUE(until([&] { return ann.sees("• Delivered"); }));
+    EXPECT_THAT(bob.received, ElementsAre("across a restart"));
+
+    // Delivered, it is not sent again.
+    restart_ann();
+    for (int frame = 0; frame < 20; ++frame) {
+        ann.frame();
+        lan.tick();
+    }
+    EXPECT_THAT(bob.received, ElementsAre("across a restart"));
+}
+
 TEST_F(ClockAndRepeats, PostsThatComeTogetherAreEachAcknowledgedOnceAndOnlyWhenCommitted) {
     constexpr int kPosts = 200;
     std::vector<Message> posts;

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "base/files.hpp"
 #include "parley/chat_config.hpp"
 #include "parley/pane_state.hpp"
 #include "support/environment.hpp"
@@ -19,8 +20,16 @@ TEST(Config, TheUserNameIsCleanedOrFallsBack) {
              {R"({"username":")" + long_name + R"(ë"})", long_name}}) {
         EXPECT_EQ(load_runtime_config_from_json(stored).username, username) << stored;
     }
-    const test::ScopedEnv no_name("HOSTNAME", "");
-    EXPECT_EQ(sanitize_username(""), "Tindral");
+    // A desktop session does not export HOSTNAME: the machine's own name serves.
+    const test::ScopedEnv no_name("HOSTNAME", std::nullopt);
+    const std::string machine = read_file("/proc/sys/kernel/hostname").value();
+    EXPECT_EQ(sanitize_username(""), machine.substr(0, machine.find('\n')).substr(0, 48));
+}
+
+TEST(Config, ARoomNameIsKeptShort) {
+    const std::string long_room(300, 'r');
+    EXPECT_EQ(load_runtime_config_from_json(R"({"room":")" + long_room + R"("})").room,
+              long_room.substr(0, 256));
 }
 
 TEST(Config, WritingKeepsWhatItDoesNotKnow) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "sdk/text.hpp"
 #include "support/test_host.hpp"
 #include "timbre/dsp_models.hpp"
@@ -81,7 +83,7 @@ protected:
 };
 
 TEST_F(Timbre, ALowPassLowersTheMeterForAHighToneUntilItIsBypassedOpenedOrRemoved) {
-    EXPECT_TRUE(host.user.sees("L:--.-- R:--.-- dB"));
+    EXPECT_TRUE(host.user.sees("L:-60.0 R:-60.0 dB")) << "silence";
     EXPECT_EQ(meter_for_a_high_tone(), -6);
     add("Low-pass");
     EXPECT_LT(meter_for_a_high_tone(), -40);
@@ -202,24 +204,28 @@ TEST_F(Timbre, ARefusedEditChangesNothingAndAMissingChainIsAnEmptyOne) {
     EXPECT_TRUE(host.user.sees(kHint));
 }
 
-TEST_F(Timbre, TheMeterMovesOnlyForANoticeableChange) {
-    static float level = 0;
+// A Gain moved down in its steps of half a decibel, from a tone at -26 dB to one at -50 dB, and a
+// tone that starts quiet.
+TEST_F(Timbre, TheMeterShowsEachLevelWithinItsPrecisionHoweverSlowlyItMoves) {
+    static float s_level = 0;
     host.api.dsp_get_levels = [](TindralHost*, const char*, float* left, float* right, float*,
                                  float*) {
-        *left = 0.001F;
-        *right = level;
+        *left = s_level;
+        *right = s_level * 2;
     };
-    const std::pair<float, const char*> frames[] = {
-        {2, "L:-60.0 R:6.0 dB"},
-        {0.02F, "L:-60.0 R:-34.0 dB"},
-        {0.024F, "L:-60.0 R:-34.0 dB"},
-        {0.01F, "L:-60.0 R:-40.0 dB"},
-    };
-    for (const auto& [reported, text] : frames) {
-        level = reported;
+    s_level = 0.002F;
+    host.run_frames();
+    EXPECT_TRUE(host.user.sees("L:-54.0 R:-48.0 dB")) << "a quiet start is shown too";
+
+    for (double decibels = -26; decibels >= -50; decibels -= 0.5) {
+        s_level = static_cast<float>(std::pow(10, decibels / 20));
         host.run_frames();
-        EXPECT_TRUE(host.user.sees(text)) << reported;
+        const std::string shown = sdk::format("L:%.1f R:%.1f dB", decibels, decibels + 6.0206);
+        ASSERT_TRUE(host.user.sees(shown)) << shown;
     }
+    s_level = 0;
+    host.run_frames();
+    EXPECT_TRUE(host.user.sees("L:-60.0 R:-60.0 dB"));
 }
 
 TEST_F(Timbre, EachRequestOpensAnotherPanelUnlessTheHostRefuses) {

@@ -1,6 +1,7 @@
 #include "castway/artwork/artwork_cache.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace tindral::plugin::castway {
 
@@ -16,7 +17,8 @@ const DecodedArtwork* ArtworkCache::lookup(const std::string& url) {
 void ArtworkCache::insert(const std::string& url, DecodedArtwork artwork) {
     Entry& entry = use(url);
     entry.status = ArtworkStatus::Ready;
-    entry.artwork = std::move(artwork);
+    bytes_ += artwork.pixels.size();
+    bytes_ -= std::exchange(entry.artwork, std::move(artwork)).pixels.size();
     evict_if_needed();
 }
 
@@ -27,9 +29,11 @@ ArtworkCache::Entry& ArtworkCache::use(const std::string& url) {
 }
 
 void ArtworkCache::evict_if_needed() {
-    while (entries_.size() > kCapacity) {
-        entries_.erase(std::ranges::min_element(
-            entries_, {}, [](const auto& entry) { return entry.second.last_used; }));
+    while (entries_.size() > 1 && (entries_.size() > kCapacity || bytes_ > kByteCapacity)) {
+        const auto oldest = std::ranges::min_element(
+            entries_, {}, [](const auto& entry) { return entry.second.last_used; });
+        bytes_ -= oldest->second.artwork.pixels.size();
+        entries_.erase(oldest);
     }
 }
 

@@ -17,6 +17,8 @@ enum class ArtworkStatus : std::uint8_t { Unknown, Loading, Ready, Failed };
 class ArtworkCache {
 public:
     static constexpr std::size_t kCapacity = 128;
+    /// Of the pixels of all entries.
+    static constexpr std::size_t kByteCapacity = std::size_t{64} << 20;
 
     /// Does not count as a use.
     ArtworkStatus status(const std::string& url) const;
@@ -25,8 +27,12 @@ public:
 
     void mark_loading(const std::string& url) { use(url).status = ArtworkStatus::Loading; }
     void mark_failed(const std::string& url) { use(url).status = ArtworkStatus::Failed; }
-    /// Then forgets the entries beyond the capacity that have gone unused the longest.
+    /// Then forgets the entries that have gone unused the longest while there are more, or more
+    /// bytes, than the capacity.
     void insert(const std::string& url, DecodedArtwork artwork);
+
+    /// Of the pixels held.
+    std::size_t bytes() const { return bytes_; }
 
 private:
     struct Entry {
@@ -39,6 +45,7 @@ private:
     void evict_if_needed();
 
     std::unordered_map<std::string, Entry> entries_;
+    std::size_t bytes_ = 0;
     std::uint64_t use_tick_ = 0;
 };
 

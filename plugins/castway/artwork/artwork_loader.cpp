@@ -1,5 +1,8 @@
 #include "castway/artwork/artwork_loader.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "castway/workers/http_client.hpp"
 #include "sdk/text.hpp"
 
@@ -10,6 +13,49 @@ using namespace std::chrono_literals;
 
 /// Enough for the status and a host of ordinary length.
 constexpr std::size_t kMaxRefusalBytes = 63;
+/// Artwork is drawn in list rows and the hero area, neither of them larger than this.
+constexpr int kLargestSide = 720;
+
+/// Each pixel the mean of the pixels that it covers.
+Image shrink_to_fit(Image image, int longest) {
+    const int side = std::max(image.width, image.height);
+    if (side <= longest) {
+        return image;
+    }
+    const auto scaled = [&](int length) {
+        return std::max(1, static_cast<int>(static_cast<long>(length) * longest / side));
+    };
+    Image small{scaled(image.width), scaled(image.height), {}};
+    small.pixels.resize(static_cast<std::size_t>(small.width) * small.height * Image::kChannels);
+    for (int y = 0; y < small.height; ++y) {
+        const int top = static_cast<int>(static_cast<long>(y) * image.height / small.height);
+        const int bottom = std::max(
+            top + 1, static_cast<int>(static_cast<long>(y + 1) * image.height / small.height));
+        for (int x = 0; x < small.width; ++x) {
+            const int left = static_cast<int>(static_cast<long>(x) * image.width / small.width);
+            const int right = std::max(
+                left + 1, static_cast<int>(static_cast<long>(x + 1) * image.width / small.width));
+            std::array<long, Image::kChannels> sum{};
+            for (int row = top; row < bottom; ++row) {
+                const std::uint8_t* pixel =
+                    &image.pixels[(static_cast<std::size_t>(row) * image.width + left) *
+                                  Image::kChannels];
+                for (int column = left; column < right; ++column) {
+                    for (int channel = 0; channel < Image::kChannels; ++channel) {
+                        sum.at(channel) += *pixel++;
+                    }
+                }
+            }
+            const long count = static_cast<long>(bottom - top) * (right - left);
+            std::uint8_t* out =
+                &small.pixels[(static_cast<std::size_t>(y) * small.width + x) * Image::kChannels];
+            for (int channel = 0; channel < Image::kChannels; ++channel) {
+                out[channel] = static_cast<std::uint8_t>((sum.at(channel) + count / 2) / count);
+            }
+        }
+    }
+    return small;
+}
 
 struct WebAddress {
     bool secure = false;
@@ -125,7 +171,7 @@ std::optional<DecodedArtwork> ArtworkLoader::load(const std::string& url, const 
         return std::nullopt;
     }
     log.info(sdk::format("Artwork loaded: %dx%d", image->width, image->height));
-    return *std::move(image);
+    return shrink_to_fit(*std::move(image), kLargestSide);
 }
 
 const DecodedArtwork* find_or_request_artwork(ArtworkCache& cache, ArtworkLoader& loader,

@@ -25,13 +25,15 @@ DecodeLoop::DecodeLoop(const Parts& parts, double start, bool is_live)
       audio_ended_(parts.audio == nullptr),
       video_ended_(parts.video == nullptr),
       picture_end_(start),
+      picture_until_(start),
       decode_thread_([this](const std::stop_token& stop) {
           sdk::guarded([&] { run(stop); });
           finished_ = true;
       }) {}
 
 bool DecodeLoop::has_played_out(double played) const {
-    return finished_ && played >= sound_written() - kRounding;
+    // Only the decode thread writes them, and it has finished.
+    return finished_ && start_ + played >= std::max(sound_end(), picture_until_) - kRounding;
 }
 
 void DecodeLoop::run(const std::stop_token& stop) {
@@ -59,7 +61,7 @@ bool DecodeLoop::feed_audio() {
         return write_pending_sound();
     }
     if (audio_ended_) {
-        return keep_time_for_picture();
+        return keep_time_for_picture(picture_until_);
     }
     Decoder& decoder = parts_.audio->decoder();
     switch (decoder.step(parts_.reader)) {
@@ -72,7 +74,8 @@ bool DecodeLoop::feed_audio() {
             place_samples(std::nullopt);
             audio_ended_ = true;
             break;
-        case Step::Waiting: return parts_.reader.sound_is_missing() && keep_time_for_picture();
+        case Step::Waiting:
+            return parts_.reader.sound_is_missing() && keep_time_for_picture(picture_end_);
         case Step::Working: break;
     }
     return true;
@@ -106,8 +109,8 @@ void DecodeLoop::place_samples(std::optional<double> time) {
 }
 
 /// Without sound the clock would stand still, and the queued frames would never fall due.
-bool DecodeLoop::keep_time_for_picture() {
-    silence_ = floats_in(std::max(picture_end_ - sound_end(), 0.0));
+bool DecodeLoop::keep_time_for_picture(double until) {
+    silence_ = floats_in(std::max(until - sound_end(), 0.0));
     return silence_ > 0;
 }
 
@@ -145,7 +148,13 @@ void DecodeLoop::queue_frame() {
     MediaFrame frame = parts_.frames.take_spare();
     frame.pts = time;
     if (parts_.video->convert(frame)) {
+        // A picture without a length of its own lasts as long as the step to it.
+        if (time > picture_end_) {
+            picture_step_ = time - picture_end_;
+        }
+        const double length = decoder.frame_length() > 0 ? decoder.frame_length() : picture_step_;
         picture_end_ = std::max(picture_end_, time);
+        picture_until_ = std::max(picture_until_, time + length);
         parts_.frames.push(std::move(frame));
     }
 }

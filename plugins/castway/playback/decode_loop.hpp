@@ -33,7 +33,8 @@ public:
 
     /// All of the input has been handed on.
     bool finished() const { return finished_; }
-    /// All of the input has been handed on, and `played` seconds of sound cover what was written.
+    /// All of the input has been handed on, and `played` seconds cover what was written and the
+    /// last picture's own time.
     bool has_played_out(double played) const;
 
 private:
@@ -46,7 +47,7 @@ private:
     bool write_pending_sound();
     bool has_pending_sound() const { return silence_ > 0 || !unwritten_.empty(); }
     void place_samples(std::optional<double> time);
-    bool keep_time_for_picture();
+    bool keep_time_for_picture(double until);
     void drop_frames_behind_the_sound() const;
     void queue_frame();
     double place_picture(double stamp, double length);
@@ -70,6 +71,9 @@ private:
 
     bool video_ended_;
     double picture_end_;  ///< the time of the last frame that was queued
+    /// When the latest picture stops being current, and the length of the last step between two.
+    double picture_until_;
+    double picture_step_ = 0;
     /// What has been taken off the pictures' own stamps where they leapt, and when the next picture
     /// is expected.
     double picture_shift_ = 0;

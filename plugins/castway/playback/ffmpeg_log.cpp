@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "base/av.hpp"
 
@@ -13,7 +14,7 @@ namespace tindral::plugin {
 namespace {
 
 constexpr std::chrono::seconds kRepeatPause{1};
-constexpr int kLinesPerSecond = 20;
+constexpr std::chrono::minutes kSummaryPause{1};
 /// Lines longer than this are cut; FFmpeg's own are far shorter.
 constexpr std::size_t kLongestLine = 1024;
 
@@ -21,16 +22,26 @@ std::mutex g_mutex;
 std::optional<sdk::Host> g_host;
 LogThrottle g_throttle;
 
+void report_held_back(int count) {
+    if (count > 0) {
+        g_host->log_warn("FFmpeg: " + std::to_string(count) + " more lines left out");
+    }
+}
+
 void pass_on(int level, const std::string& line) {
     const std::lock_guard lock(g_mutex);
-    if (!g_host || !g_throttle.admit(line, LogThrottle::Clock::now())) {
+    if (!g_host) {
         return;
     }
-    if (level <= AV_LOG_ERROR) {
-        g_host->log_error("FFmpeg: " + line);
-    } else {
-        g_host->log_warn("FFmpeg: " + line);
+    const auto now = LogThrottle::Clock::now();
+    if (g_throttle.admit(line, now)) {
+        if (level <= AV_LOG_ERROR) {
+            g_host->log_error("FFmpeg: " + line);
+        } else {
+            g_host->log_warn("FFmpeg: " + line);
+        }
     }
+    report_held_back(g_throttle.take_summary(now));
 }
 
 /// FFmpeg may write a line in several pieces. Each thread's pieces are gathered until its line
@@ -65,20 +76,26 @@ void take_message(void* context, int level, const char* format, va_list argument
 }  // namespace
 
 bool LogThrottle::admit(const std::string& line, Clock::time_point now) {
-    if (now - second_begun_ >= std::chrono::seconds(1)) {
-        second_begun_ = now;
-        lines_in_second_ = 0;
-        std::erase_if(last_seen_,
-                      [&](const auto& seen) { return now - seen.second >= kRepeatPause; });
-    }
-    const auto seen = last_seen_.find(line);
-    if (lines_in_second_ >= kLinesPerSecond ||
-        (seen != last_seen_.end() && now - seen->second < kRepeatPause)) {
+    const double seconds = std::chrono::duration<double>(now - refilled_.value_or(now)).count();
+    allowance_ = std::min(allowance_ + std::max(seconds, 0.0), double{kBurst});
+    refilled_ = now;
+    summarised_ = summarised_.value_or(now);
+    std::erase_if(last_seen_, [&](const auto& seen) { return now - seen.second >= kRepeatPause; });
+    if (allowance_ < 1 || last_seen_.contains(line)) {
+        ++held_back_;
         return false;
     }
-    ++lines_in_second_;
+    allowance_ -= 1;
     last_seen_.insert_or_assign(line, now);
     return true;
+}
+
+int LogThrottle::take_summary(std::optional<Clock::time_point> now) {
+    if (held_back_ == 0 || (now && now < summarised_.value_or(*now) + kSummaryPause)) {
+        return 0;
+    }
+    summarised_ = now;
+    return std::exchange(held_back_, 0);
 }
 
 void route_ffmpeg_log(const sdk::Host& host) {
@@ -94,6 +111,9 @@ void unroute_ffmpeg_log() {
     av_log_set_callback(av_log_default_callback);
     // A message under way finishes before the host goes.
     const std::lock_guard lock(g_mutex);
+    if (g_host) {
+        report_held_back(g_throttle.take_summary(std::nullopt));
+    }
     g_host.reset();
 }
 

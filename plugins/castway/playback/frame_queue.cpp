@@ -7,6 +7,8 @@ namespace tindral::plugin {
 namespace {
 
 constexpr double kMaxLateness = 0.1;
+/// Containers round their timestamps, up as well as down.
+constexpr double kRounding = 0.001;
 constexpr std::size_t kFrameLimit = 8;
 constexpr std::size_t kLiveFrameLimit = 180;
 constexpr std::size_t kLiveByteLimit = 128 << 20;
@@ -46,28 +48,22 @@ void FrameQueue::drop_late_locked(double position) {
     frames_.erase(late.begin(), late.end());
 }
 
-bool FrameQueue::present(double position, double lead, std::optional<MediaFrame>& shown) {
+bool FrameQueue::present(double position, std::optional<MediaFrame>& shown) {
     const std::lock_guard lock(queue_mutex_);
     drop_late_locked(position);
-    if (frames_.empty()) {
-        return false;
-    }
-    const auto by_time = [](const MediaFrame& a, const MediaFrame& b) { return a.pts < b.pts; };
     // The newest frame whose time has come belongs on the screen, whatever the host missed: the
-    // older ones would keep the picture behind the sound. Before its time a frame is shown only
-    // when nothing else is due, so that the picture never runs a frame ahead. A frame that is not
-    // due holds back none of those that are, wherever it stands.
+    // older ones would keep the picture behind the sound. A frame that is not due holds back none
+    // of those that are, wherever it stands.
+    const auto by_time = [](const MediaFrame& a, const MediaFrame& b) { return a.pts < b.pts; };
     auto chosen = frames_.end();
     for (auto frame = frames_.begin(); frame != frames_.end(); ++frame) {
-        if (frame->pts <= position && (chosen == frames_.end() || !by_time(*frame, *chosen))) {
+        if (frame->pts <= position + kRounding &&
+            (chosen == frames_.end() || !by_time(*frame, *chosen))) {
             chosen = frame;
         }
     }
     if (chosen == frames_.end()) {
-        chosen = std::ranges::min_element(frames_, by_time);
-        if (chosen->pts > position + lead) {
-            return false;
-        }
+        return false;
     }
     if (shown) {
         recycle(*std::move(shown));

@@ -19,10 +19,9 @@ public:
     /// Drops the frames that are more than 0.1 s late at `position`, wherever they are in the
     /// queue.
     void drop_late(double position);
-    /// Does that too. Then moves into `shown` the newest frame that is due at `position`, or else
-    /// the earliest one if it is due within `lead` seconds, discards those due before it, and says
-    /// whether it showed one.
-    bool present(double position, double lead, std::optional<MediaFrame>& shown);
+    /// Does that too. Then moves into `shown` the newest frame that is due at `position`, discards
+    /// those due before it, and says whether it showed one. A frame is never shown before its time.
+    bool present(double position, std::optional<MediaFrame>& shown);
 
     /// At 8 frames. A live input may queue up to 180, as long as they stay within 128 MiB.
     bool is_full(bool is_live) const;

@@ -14,6 +14,26 @@ std::size_t MediaFrame::bytes() const {
     return total;
 }
 
+bool MediaFrame::detach_planes() {
+    if (!planes) {
+        return true;
+    }
+    av::Frame copy(av_frame_alloc());
+    if (copy) {
+        copy->format = planes->format;
+        copy->width = planes->width;
+        copy->height = planes->height;
+    }
+    if (!copy || av_frame_get_buffer(copy.get(), 0) < 0 ||
+        av_frame_copy(copy.get(), planes.get()) < 0 ||
+        av_frame_copy_props(copy.get(), planes.get()) < 0) {
+        planes.reset();
+        return false;
+    }
+    planes = std::move(copy);
+    return true;
+}
+
 render::Picture picture_of(const MediaFrame& frame) {
     if (frame.planes) {
         if (auto picture = gpu_picture_format(*frame.planes)) {

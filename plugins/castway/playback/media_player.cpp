@@ -20,6 +20,10 @@ struct MediaPlayer::Media {
     std::optional<AudioOutput> output;
     FrameQueue frames;
     std::optional<MediaFrame> shown;
+    /// Whether the input has a picture that can be decoded, also once its decoder is gone.
+    bool has_video = false;
+    /// Where the input came to its end, until it is played again.
+    std::optional<double> ended_at;
     /// Where in the input the current run of the decode loop began, or the next one will.
     double start = 0;
     /// How long that run has played, by the frame times.
@@ -32,16 +36,34 @@ struct MediaPlayer::Media {
         if (!input.open(request)) {
             return false;
         }
-        if (AVStream* stream = input.stream(Track::Video)) {
-            video = VideoDecoder::open_video_stream(*stream, input.is_live(), pictures);
-        }
-        if (AVStream* stream = input.stream(Track::Audio)) {
-            audio = AudioDecoder::open_audio_stream(*stream, input.is_live(), format);
-        }
+        open_decoders(format, pictures);
         if (!video && !audio) {
             player_log("No usable video stream found");
         }
+        has_video = video.has_value();
         return video || audio;
+    }
+
+    void open_decoders(AudioFormat format, PictureFormat pictures) {
+        if (AVStream* stream = input.stream(Track::Video); stream != nullptr && !video) {
+            video = VideoDecoder::open_video_stream(*stream, input.is_live(), pictures);
+        }
+        if (AVStream* stream = input.stream(Track::Audio); stream != nullptr && !audio) {
+            audio = AudioDecoder::open_audio_stream(*stream, input.is_live(), format);
+        }
+    }
+
+    /// At the end of the input the decoders, their threads and their pictures go, large as they
+    /// are; the last picture stays, in memory of its own.
+    void let_decoders_go() {
+        ended_at = start + played();
+        stop_decode(*ended_at);
+        if (shown && !shown->detach_planes()) {
+            shown.reset();
+        }
+        video.reset();
+        audio.reset();
+        malloc_trim(0);
     }
 
     void open_output(const sdk::Host& host) {
@@ -74,7 +96,12 @@ struct MediaPlayer::Media {
 
     double played() const { return output ? output->position().value_or(elapsed) : elapsed; }
 
-    bool is_starved() const { return video && frames.empty() && !loop->finished(); }
+    /// Only once the next picture is overdue: a queue that empties as each picture falls due is
+    /// keeping up.
+    bool is_starved() const {
+        const bool overdue = !shown || start + elapsed >= shown->pts + input.frame_duration();
+        return video && frames.empty() && !loop->finished() && overdue;
+    }
 
     /// The loop is asked first: once it has finished, no more frames come.
     bool has_ended() const { return loop->has_played_out(played()) && frames.empty(); }
@@ -139,6 +166,8 @@ void MediaPlayer::play() {
 }
 
 bool MediaPlayer::start() {
+    media_->open_decoders(host_audio_format(host_), pictures_);
+    media_->ended_at.reset();
     media_->open_output(host_);
     if (!has_video() && !has_audio()) {
         return false;
@@ -171,6 +200,7 @@ void MediaPlayer::seek(double seconds) {
     if (!is_open() || !media_->request.seekable) {
         return;
     }
+    media_->ended_at.reset();
     media_->stop_decode(seconds > 0 ? std::min(seconds, duration()) : 0);
     media_->reader.seek(media_->start);
     if (play_state_ != PlayerState::Stopped) {
@@ -195,7 +225,7 @@ void MediaPlayer::update(double dt) {
     if (!media_->is_starved()) {
         media_->elapsed += dt;
     }
-    if (media_->frames.present(position(), media_->input.frame_duration(), media_->shown)) {
+    if (media_->frames.present(position(), media_->shown)) {
         ++presented_frames_;
     } else if (media_->has_ended()) {
         play_state_ = PlayerState::Stopped;
@@ -203,19 +233,26 @@ void MediaPlayer::update(double dt) {
             failure_ = av::error_text(*error);
             player_log("Input failed before its end: " + failure_);
         }
+        media_->let_decoders_go();
     }
 }
 
 bool MediaPlayer::has_video() const {
-    return is_open() && media_->video;
+    return is_open() && media_->has_video;
 }
 
 bool MediaPlayer::has_audio() const {
-    return is_open() && media_->audio;
+    return is_open() && (media_->audio || (media_->ended_at && media_->output));
 }
 
 double MediaPlayer::position() const {
-    return is_open() && media_->loop ? media_->start + media_->played() : 0;
+    if (!is_open()) {
+        return 0;
+    }
+    if (media_->ended_at) {
+        return *media_->ended_at;
+    }
+    return media_->loop ? media_->start + media_->played() : 0;
 }
 
 double MediaPlayer::duration() const {

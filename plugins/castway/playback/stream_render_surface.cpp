@@ -62,7 +62,12 @@ void StreamRenderSurface::draw_frame(const MediaFrame* frame, std::uint64_t seri
         return;
     }
     video_.upload_picture(picture_of(*frame), serial);
-    video_.draw({viewport.width, viewport.height, frame->width, frame->height});
+    video_.draw({.viewport_width = viewport.width,
+                 .viewport_height = viewport.height,
+                 .frame_width = frame->width,
+                 .frame_height = frame->height,
+                 .sample_aspect = frame->sample_aspect,
+                 .orientation = frame->orientation});
 }
 
 void StreamRenderSurface::draw_frame_in_rect(const MediaFrame* frame, std::uint64_t serial,

@@ -85,7 +85,8 @@ void StreamSession::on_resolve_error(const ResolveError& error) {
         host_.log_warn(line("Refresh failed but playback still active, reverting to %s",
                             session_state_name(state_)));
     }
-    if (deserves_retry(error.category, retries_.count)) {
+    // The resolver knows whether trying again can change the answer.
+    if (error.retryable && deserves_retry(error.category, retries_.count)) {
         schedule_retry(error.category);
     } else if (!plays_on) {
         host_.log_info(line("Error is not retryable or max retries reached (%d/%d)", retries_.count,

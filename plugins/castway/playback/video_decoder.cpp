@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+extern "C" {
+#include <libavutil/display.h>
+}
+
 #include "castway/playback/picture_format.hpp"
 #include "castway/playback/player_log.hpp"
 #include "sdk/text.hpp"
@@ -56,6 +60,28 @@ void scale_into(std::vector<std::uint8_t>& rgba, SwsContext& scaler, const AVFra
     rgba.resize(row_bytes * rows);
 }
 
+media::Orientation orientation_of(const std::uint8_t* matrix, std::size_t size) {
+    std::array<std::int32_t, 9> numbers{};
+    if (matrix == nullptr || size < sizeof(numbers)) {
+        return {};
+    }
+    std::memcpy(numbers.data(), matrix, sizeof(numbers));
+    return media::orientation_of(numbers);
+}
+
+media::Orientation stream_orientation(const AVStream& stream) {
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 29, 100)
+    const AVPacketSideData* data =
+        av_packet_side_data_get(stream.codecpar->coded_side_data,
+                                stream.codecpar->nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
+    return data != nullptr ? orientation_of(data->data, data->size) : media::Orientation{};
+#else
+    std::size_t size = 0;
+    const std::uint8_t* data = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    return orientation_of(data, size);
+#endif
+}
+
 }  // namespace
 
 std::optional<VideoDecoder> VideoDecoder::open_video_stream(const AVStream& stream, bool is_live,
@@ -66,6 +92,8 @@ std::optional<VideoDecoder> VideoDecoder::open_video_stream(const AVStream& stre
         return std::nullopt;
     }
     VideoDecoder video(*std::move(decoder), pictures);
+    video.stream_aspect_ = stream.sample_aspect_ratio;
+    video.stream_orientation_ = stream_orientation(stream);
     const AVCodecContext& codec = video.decoder_.codec();
     if (!video.prepare_scaler(
             {codec.width, codec.height, codec.pix_fmt, codec.colorspace, codec.color_range})) {
@@ -85,11 +113,25 @@ bool VideoDecoder::convert(MediaFrame& out) {
     }
     out.width = frame.width;
     out.height = frame.height;
+    describe_shape(out);
     if (!std::exchange(first_frame_logged_, true)) {
         player_log(sdk::format("First video frame decoded pts=%.3f size=%dx%d", out.pts, out.width,
                                out.height));
     }
     return true;
+}
+
+/// The frame's own sample shape and turn where it has them, as a decoder reads them from the
+/// bitstream, else the container's.
+void VideoDecoder::describe_shape(MediaFrame& out) const {
+    const AVFrame& frame = decoder_.frame();
+    const AVRational aspect = frame.sample_aspect_ratio.num > 0 && frame.sample_aspect_ratio.den > 0
+                                  ? frame.sample_aspect_ratio
+                                  : stream_aspect_;
+    out.sample_aspect = aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1;
+    const AVFrameSideData* matrix = av_frame_get_side_data(&frame, AV_FRAME_DATA_DISPLAYMATRIX);
+    out.orientation =
+        matrix != nullptr ? orientation_of(matrix->data, matrix->size) : stream_orientation_;
 }
 
 /// The queue takes the decoder's own frame where the GPU can convert it: no copy, no conversion.

@@ -39,6 +39,8 @@ private:
     VideoDecoder(Decoder decoder, PictureFormat pictures)
         : decoder_(std::move(decoder)), pictures_(pictures) {}
 
+    void describe_shape(MediaFrame& out) const;
+
     bool keep_planes(MediaFrame& out);
     bool prepare_scaler(const Format& format);
 
@@ -46,6 +48,9 @@ private:
     PictureFormat pictures_;
     Format format_;
     av::Scaler scaler_;
+    /// What the stream says, for frames that say nothing of their own.
+    AVRational stream_aspect_{0, 1};
+    media::Orientation stream_orientation_{};
     bool first_frame_logged_ = false;
 };
 

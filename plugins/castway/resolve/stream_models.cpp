@@ -42,6 +42,8 @@ constexpr auto kErrors = std::to_array<ErrorRow>({
     {"playback_open_failed", "Playback failed"},
     {"playback_decode_failed", "Decode error"},
     {"cancelled", "Cancelled"},
+    {"not_found", "Not found"},
+    {"refused", "Refused by the server"},
 });
 
 ErrorRow error_row(StreamErrorCategory category) {

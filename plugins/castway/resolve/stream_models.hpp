@@ -31,6 +31,8 @@ enum class StreamErrorCategory : std::uint8_t {
     PlaybackOpenFailed,
     PlaybackDecodeFailed,
     Cancelled,
+    NotFound,  ///< the server says there is nothing at the address
+    Refused,   ///< the server will not give it, and saying so again will not change that
     None,
 };
 

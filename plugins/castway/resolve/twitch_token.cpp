@@ -6,18 +6,17 @@
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::castway::secrets {
-namespace {
-
-Expected<std::string, std::string> request_token(const Endpoints& endpoints,
-                                                 const std::string& client_id,
-                                                 const std::string& client_secret) {
+Expected<std::string, std::string> request_twitch_app_token(const Endpoints& endpoints,
+                                                            const std::string& client_id,
+                                                            const std::string& client_secret,
+                                                            const CancelFlag* cancel) {
     const auto response = send_http_request({
         .origin = endpoints.twitch_auth,
         .path = "/oauth2/token",
         .form = "client_id=" + url_encode(client_id) +
                 "&client_secret=" + url_encode(client_secret) + "&grant_type=client_credentials",
-        // The host's frame waits for it.
         .total_timeout = std::chrono::seconds(15),
+        .cancel = cancel,
         .ca_file = endpoints.ca_file,
     });
     if (!response) {
@@ -38,19 +37,24 @@ Expected<std::string, std::string> request_token(const Endpoints& endpoints,
     return *token;
 }
 
-}  // namespace
+bool store_twitch_app_token(const sdk::Host& host, const std::string& token, std::string* error) {
+    if (store(host, Credential::TwitchAppAccessToken, token) == TINDRAL_VAULT_OK) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = "Failed to store token in vault: " + last_error(host);
+    }
+    return false;
+}
 
 bool fetch_twitch_app_token(const sdk::Host& host, const Endpoints& endpoints,
                             const std::string& client_id, const std::string& client_secret,
                             std::string* error) {
-    const auto token = request_token(endpoints, client_id, client_secret);
-    if (token && store(host, Credential::TwitchAppAccessToken, *token) == TINDRAL_VAULT_OK) {
-        return true;
+    const auto token = request_twitch_app_token(endpoints, client_id, client_secret);
+    if (!token && error != nullptr) {
+        *error = token.error();
     }
-    if (error != nullptr) {
-        *error = token ? "Failed to store token in vault: " + last_error(host) : token.error();
-    }
-    return false;
+    return token && store_twitch_app_token(host, *token, error);
 }
 
 }  // namespace tindral::plugin::castway::secrets

@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 constexpr const char* kProgramName = "yt-dlp";
 constexpr const char* kProjectPage = "https://github.com/yt-dlp/yt-dlp";
 constexpr std::chrono::seconds kProbeTimeout{3};
+/// A version is a line, with perhaps a warning or two; a probe that prints more is stopped.
+constexpr std::size_t kVersionBytes = std::size_t{64} << 10;
 
 void module_anchor_function() {}
 
@@ -119,8 +121,9 @@ YtDlpDiscoveryResult run_version_probe(const sdk::Host& host, const std::string&
     host.log_info(sdk::format("yt-dlp discovery: probing %s (source: %s)", path.c_str(),
                               discovery_source_name(source)));
     const auto start = std::chrono::steady_clock::now();
-    const auto probe =
-        run_process({path, "--version"}, {.timeout = kProbeTimeout, .merge_output = true});
+    const auto probe = run_process(
+        {path, "--version"},
+        {.timeout = kProbeTimeout, .merge_output = true, .max_output_bytes = kVersionBytes});
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - start;
 

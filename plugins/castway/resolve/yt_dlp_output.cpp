@@ -107,6 +107,11 @@ ResolvedMediaSource read_source(const Json& root, const std::string& requested_u
             source.variants.push_back(read_variant(format, source.variants.size(), source.is_live));
         }
     }
+    // A direct link to a file comes with its one address at the top, and no list of formats.
+    if (source.variants.empty() &&
+        (!member_or(root, "url", "").empty() || !member_or(root, "manifest_url", "").empty())) {
+        source.variants.push_back(read_variant(root, 0, source.is_live));
+    }
     source.default_variant_index =
         default_variant(source.variants, array_member(root, "requested_formats"));
     source.expires_at = source.resolved_at + (source.is_live ? kLiveLifetime : kRecordedLifetime);
@@ -132,19 +137,64 @@ YtDlpParseResult parse_ytdlp_json(std::string_view json, const std::string& requ
     return read_source(*root, requested_url);
 }
 
+std::optional<int> http_status_in(std::string_view error_output) {
+    constexpr std::string_view kSign = "HTTP Error ";
+    const std::size_t at = error_output.find(kSign);
+    const std::string_view digits = at == std::string_view::npos
+                                        ? std::string_view()
+                                        : error_output.substr(at + kSign.size()).substr(0, 3);
+    if (digits.size() != 3 ||
+        !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+}
+
+namespace {
+
+/// What a refusal means: a server that is busy or failing may answer later, one that has nothing
+/// there or forbids it will answer the same.
+std::optional<StreamErrorCategory> category_of_status(int status) {
+    using enum StreamErrorCategory;
+    if (status == 429) {
+        return RateLimited;
+    }
+    if (status == 404 || status == 410) {
+        return NotFound;
+    }
+    if (status == 408 || status >= 500) {
+        return Network;
+    }
+    return status >= 400 ? std::optional(Refused) : std::nullopt;
+}
+
+}  // namespace
+
 StreamErrorCategory classify_ytdlp_stderr(std::string_view error_output) {
     using enum StreamErrorCategory;
-    // One message often holds several of these. The first row that occurs decides.
-    constexpr std::pair<std::string_view, StreamErrorCategory> kSigns[] = {
+    // One message often holds several of these. The first row that occurs decides, and a server's
+    // status comes after the site's own words for the trouble.
+    constexpr std::pair<std::string_view, StreamErrorCategory> kWords[] = {
         {"Video unavailable", UnsupportedUrl},
         {"Sign in", AuthenticationRequired},
         {"Login required", AuthenticationRequired},
-        {"HTTP Error 429", RateLimited},
+    };
+    constexpr std::pair<std::string_view, StreamErrorCategory> kSigns[] = {
         {"Unsupported URL", UnsupportedUrl},
         {"Requested format is not available", ResolveFailed},
         {"Unable to download", Network},
         {"urlopen error", Network},
     };
+    for (const auto& [sign, category] : kWords) {
+        if (error_output.find(sign) != std::string_view::npos) {
+            return category;
+        }
+    }
+    if (const auto status = http_status_in(error_output)) {
+        if (const auto category = category_of_status(*status)) {
+            return *category;
+        }
+    }
     for (const auto& [sign, category] : kSigns) {
         if (error_output.find(sign) != std::string_view::npos) {
             return category;

@@ -14,11 +14,16 @@ using Outcome = Expected<ResolvedMediaSource, ResolveError>;
 
 constexpr std::size_t kExcerptBytes = 500;
 
-ResolveError error_for(StreamErrorCategory category) {
-    const auto error = [category](const char* message, bool retryable) {
-        return ResolveError{.category = category, .message = message, .retryable = retryable};
+ResolveError error_for(StreamErrorCategory category, std::optional<int> status = std::nullopt) {
+    const auto error = [category](std::string message, bool retryable) {
+        return ResolveError{
+            .category = category, .message = std::move(message), .retryable = retryable};
     };
+    const std::string quoted = status ? " (HTTP " + std::to_string(*status) + ")" : "";
     switch (category) {
+        case NotFound:
+            return error("Not found — the server has nothing at this address" + quoted, false);
+        case Refused: return error("Refused by the server" + quoted, false);
         case UnsupportedUrl: return error("URL not supported or video unavailable", false);
         case AuthenticationRequired:
             return error("Authentication required — try enabling browser cookies", true);
@@ -52,6 +57,15 @@ struct FinishedRun {
         if (cancelled) {
             return failure(error_for(Cancelled));
         }
+        if (process.output_too_large) {
+            log.warn("Resolve gave up: " + process.error);
+            return failure({ResolveFailed,
+                            "yt-dlp's answer is too large to be read",
+                            process.error,
+                            {},
+                            -1,
+                            false});
+        }
         if (process.timed_out) {
             log.warn("Resolve timed out after " + elapsed);
             return failure({ResolveFailed, "yt-dlp timed out", process.error, {}, -1, true});
@@ -73,7 +87,8 @@ struct FinishedRun {
 
     Outcome classify() const {
         log.warn("Resolve failed (" + elapsed + "): " + process.error);
-        ResolveError error = error_for(classify_ytdlp_stderr(process.stderr_text));
+        ResolveError error = error_for(classify_ytdlp_stderr(process.stderr_text),
+                                       http_status_in(process.stderr_text));
         error.detail = process.error;
         error.exit_code = process.exit_code;
         return failure(std::move(error));

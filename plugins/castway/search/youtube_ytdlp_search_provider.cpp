@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <unordered_set>
 
 #include "base/json.hpp"
 #include "castway/resolve/yt_dlp_command.hpp"
@@ -13,6 +14,30 @@ namespace {
 
 constexpr const char* kLabel = "YouTube (yt-dlp)";
 constexpr std::size_t kMaxStderrExcerpt = 200;  ///< bytes, which may end inside a character
+constexpr std::size_t kOutputBytes = std::size_t{1} << 20;
+constexpr std::size_t kLongestReason = 120;  ///< bytes
+
+/// yt-dlp's own words for what went wrong, from its last error line, cut to fit a panel.
+std::string last_error_line(const std::string& errors) {
+    constexpr std::string_view kSign = "ERROR: ";
+    const std::size_t at = errors.rfind(kSign);
+    if (at == std::string::npos) {
+        return "";
+    }
+    std::string line = errors.substr(at + kSign.size(), kLongestReason + 1);
+    line.resize(std::min(line.find_first_of("\r\n"), line.size()));
+    if (line.size() > kLongestReason) {
+        line.resize(kLongestReason);
+        while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) {
+            line.pop_back();  // the rest of a character that was cut
+        }
+        if (!line.empty() && (static_cast<unsigned char>(line.back()) & 0x80) != 0) {
+            line.pop_back();
+        }
+        line += "…";
+    }
+    return line;
+}
 
 SearchError describe_failure(const ProcessResult& run) {
     if (run.timed_out) {
@@ -20,7 +45,8 @@ SearchError describe_failure(const ProcessResult& run) {
                 "yt-dlp subprocess timed out after " + std::to_string(kYtDlpTimeout.count()) + "s",
                 true};
     }
-    return {kLabel, "Search failed",
+    const std::string reason = last_error_line(run.stderr_text);
+    return {kLabel, reason.empty() ? "Search failed" : "Search failed: " + reason,
             join_present(run.error, " | stderr: ", run.stderr_text.substr(0, kMaxStderrExcerpt)),
             true};
 }
@@ -44,12 +70,15 @@ SearchResultItem read_row(const Endpoints& endpoints, const Json& hit) {
 
 }  // namespace
 
-SearchPage parse_ytdlp_search(const Endpoints& endpoints, const std::string& output) {
+SearchPage parse_ytdlp_search(const Endpoints& endpoints, const std::string& output,
+                              const CancelFlag* cancel) {
     SearchPage page;
+    std::unordered_set<std::string> seen;
     std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line; std::ssize(page.items) < kSearchPageSize && !is_cancelled(cancel) &&
+                           std::getline(lines, line);) {
         SearchResultItem row = read_row(endpoints, parse_json(line).value_or(Json()));
-        if (!row.id.empty() && std::ranges::count(page.items, row.id, &SearchResultItem::id) == 0) {
+        if (!row.id.empty() && seen.insert(row.id).second) {
             page.items.push_back(std::move(row));
         }
     }
@@ -79,14 +108,21 @@ Expected<SearchPage, SearchError> YouTubeYtDlpSearchProvider::run_search(
         begin_ytdlp_command(ytdlp_path_, {"--dump-json", "--flat-playlist"}, use_browser_cookies_,
                             browser_cookie_source_);
     command.push_back("ytsearch" + std::to_string(kSearchPageSize) + ":" + text);
-    const ProcessResult run = run_process(command, {.timeout = kYtDlpTimeout, .cancel = cancel});
+    // A page's hits take a few kilobytes each; a program that prints more is stopped, and what it
+    // printed first is shown.
+    const ProcessResult run = run_process(
+        command, {.timeout = kYtDlpTimeout, .cancel = cancel, .max_output_bytes = kOutputBytes});
     if (is_cancelled(cancel)) {
         return unexpected(search_cancelled(kLabel));
     }
-    if (!run.ok) {
+    if (!run.ok && !run.output_too_large) {
         return unexpected(describe_failure(run));
     }
-    return parse_ytdlp_search(endpoints_, run.stdout_text);
+    SearchPage page = parse_ytdlp_search(endpoints_, run.stdout_text, cancel);
+    if (is_cancelled(cancel)) {
+        return unexpected(search_cancelled(kLabel));
+    }
+    return page;
 }
 
 }  // namespace tindral::plugin::castway

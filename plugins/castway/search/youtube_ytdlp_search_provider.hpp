@@ -9,7 +9,9 @@
 namespace tindral::plugin::castway {
 
 /// Reads what yt-dlp prints for a search: one JSON object a line.
-SearchPage parse_ytdlp_search(const Endpoints& endpoints, const std::string& output);
+/// The first page's worth of distinct hits, one JSON object a line. Stops early when cancelled.
+SearchPage parse_ytdlp_search(const Endpoints& endpoints, const std::string& output,
+                              const CancelFlag* cancel = nullptr);
 
 /// Finds videos through yt-dlp, for users without an API key. It offers one page.
 class YouTubeYtDlpSearchProvider final : public ISearchProvider {

@@ -15,8 +15,12 @@ std::uint32_t RowImages::get_or_upload_image(const std::string& url) {
     }
     if (const DecodedArtwork* artwork =
             find_or_request_artwork(services_.artwork_cache, services_.artwork_loader, url)) {
-        return image_cache_[url].image = host.ui_upload_image_rgba(artwork->pixels.data(),
-                                                                   artwork->width, artwork->height);
+        Entry& entry = image_cache_[url];
+        entry.image =
+            host.ui_upload_image_rgba(artwork->pixels.data(), artwork->width, artwork->height);
+        entry.bytes = entry.image != 0 ? artwork->pixels.size() : 0;
+        bytes_ += entry.bytes;
+        return entry.image;
     }
     if (services_.artwork_cache.status(url) == ArtworkStatus::Failed) {
         image_cache_.try_emplace(url);
@@ -25,12 +29,14 @@ std::uint32_t RowImages::get_or_upload_image(const std::string& url) {
 }
 
 void RowImages::release_unlisted() {
-    const bool crowded = image_cache_.size() > ArtworkCache::kCapacity;
+    const bool crowded =
+        image_cache_.size() > ArtworkCache::kCapacity || bytes_ > ArtworkCache::kByteCapacity;
     for (auto next = image_cache_.begin(); next != image_cache_.end();) {
         if (std::exchange(next->second.listed, false) || !crowded) {
             ++next;
         } else {
             release(next->second);
+            bytes_ -= next->second.bytes;
             next = image_cache_.erase(next);
         }
     }
@@ -41,6 +47,7 @@ void RowImages::release_image_cache() {
         release(entry);
     }
     image_cache_.clear();
+    bytes_ = 0;
 }
 
 void RowImages::release(const Entry& entry) const {

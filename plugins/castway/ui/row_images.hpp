@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -17,14 +18,16 @@ public:
     /// asked for again.
     std::uint32_t get_or_upload_image(const std::string& url);
 
-    /// Call it when all lists have been written. Once there are more images than the artwork cache
-    /// holds, it gives back those that were not asked for since the last call.
+    /// Call it when all lists have been written. Once there are more images, or more bytes of them,
+    /// than the artwork cache holds, it gives back those that were not asked for since the last
+    /// call.
     void release_unlisted();
     void release_image_cache();
 
 private:
     struct Entry {
         std::uint32_t image = 0;
+        std::size_t bytes = 0;
         bool listed = true;
     };
 
@@ -32,6 +35,7 @@ private:
 
     PlayerServices& services_;
     std::unordered_map<std::string, Entry> image_cache_;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace tindral::plugin::castway

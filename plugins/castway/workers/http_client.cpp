@@ -4,6 +4,8 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "base/unique_fd.hpp"
+#include "castway/workers/socket_bytes.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::castway {
@@ -67,8 +70,22 @@ public:
         return reason_;
     }
 
+    /// The library keeps every header line that a server sends, and has no bound of its own; until
+    /// the body begins, what it has taken from the connections is held to `kMaxHeaderBytes`.
+    void headers_read() { headers_read_ = true; }
+
+    /// With some room for a secure connection's records and for the library's read buffers.
+    static constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
+
 private:
-    static constexpr std::chrono::milliseconds kPollInterval{50};
+    static constexpr std::chrono::milliseconds kPollInterval{20};
+    static constexpr std::size_t kBufferedBytes = std::size_t{64} << 10;
+
+    bool headers_too_large() const {
+        return !headers_read_ && std::ranges::any_of(sockets_, [](const UniqueFd& socket) {
+            return socket && bytes_taken_from(socket.get()) > kMaxHeaderBytes + kBufferedBytes;
+        });
+    }
 
     void watch_over(const std::stop_token& stop) {
         std::unique_lock lock(mutex_);
@@ -77,6 +94,7 @@ private:
             wake_.wait_for(lock, stop, kPollInterval, [] { return false; });
             reason_ = is_cancelled(cancel_)       ? "Cancelled"
                       : Clock::now() >= deadline_ ? "Timed out"
+                      : headers_too_large()       ? "Response headers too large"
                                                   : nullptr;
             if (reason_ != nullptr) {
                 for (const UniqueFd& socket : sockets_) {
@@ -92,6 +110,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     std::vector<UniqueFd> sockets_;
+    std::atomic<bool> headers_read_ = false;
     const char* reason_ = nullptr;
     std::jthread thread_;  // last, so that it ends before the rest goes
 };
@@ -133,6 +152,10 @@ Outcome exchange(const HttpRequest& request) {
     std::string body;
     bool too_large = false;
     httplib::Request message = to_message(request);
+    message.response_handler = [&](const httplib::Response&) {
+        watchdog.headers_read();
+        return true;
+    };
     message.content_receiver = [&](const char* bytes, std::size_t count, auto, auto) {
         too_large = body.append(bytes, count).size() > request.max_body_bytes;
         return !too_large && !is_cancelled(request.cancel);

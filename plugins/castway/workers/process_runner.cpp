@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -48,29 +49,38 @@ ProcessResult failure_to_start(std::error_code error) {
     return result;
 }
 
-/// Closes the pipe when it has ended.
-void read_once(UniqueFd& pipe, std::string& text) {
+/// Keeps at most `most` bytes in `text`, and says whether more came. Closes the pipe when it has
+/// ended.
+bool read_once(UniqueFd& pipe, std::string& text, std::size_t most) {
     std::array<char, 64 * 1024> buffer;
     const auto count = TEMP_FAILURE_RETRY(::read(pipe.get(), buffer.data(), buffer.size()));
-    if (count > 0) {
-        text.append(buffer.data(), count);
-    } else {
+    if (count <= 0) {
         pipe.reset();
+        return false;
     }
+    const std::size_t room = most - std::min(most, text.size());
+    text.append(buffer.data(), std::min(room, static_cast<std::size_t>(count)));
+    return static_cast<std::size_t>(count) > room;
 }
 
 /// Waits on both pipes at once, so that a child that fills one never blocks while we read the
 /// other.
-void collect_output(ChildProcess& child, ProcessResult& result) {
+void collect_output(ChildProcess& child, ProcessResult& result, const ProcessOptions& options) {
     std::array<pollfd, 2> pipes{{{.fd = child.output().get(), .events = POLLIN},
                                  {.fd = child.errors().get(), .events = POLLIN}}};
     ::poll(pipes.data(), pipes.size(), kWaitStep.count());
-    if (pipes[0].revents != 0) {
-        read_once(child.output(), result.stdout_text);
+    if (pipes[0].revents != 0 &&
+        read_once(child.output(), result.stdout_text, options.max_output_bytes)) {
+        result.output_too_large = true;
     }
     if (pipes[1].revents != 0) {
-        read_once(child.errors(), result.stderr_text);
+        read_once(child.errors(), result.stderr_text, options.max_error_bytes);
     }
+}
+
+std::string size_text(std::size_t bytes) {
+    return bytes >= (std::size_t{1} << 20) ? std::to_string(bytes >> 20) + " MiB"
+                                           : std::to_string(bytes >> 10) + " KiB";
 }
 
 void stop(ChildProcess& child) {
@@ -101,18 +111,20 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     const auto deadline =
         options.timeout.count() > 0 ? Clock::now() + options.timeout : Clock::time_point::max();
     ProcessResult result;
-    while (!is_cancelled(options.cancel) && Clock::now() < deadline) {
+    while (!is_cancelled(options.cancel) && Clock::now() < deadline && !result.output_too_large) {
         if (child->output() || child->errors()) {
-            collect_output(*child, result);
+            collect_output(*child, result, options);
         } else if (const auto status = child->wait_for(kWaitStep)) {
             set_exit_status(result, *status);
             return result;
         }
     }
-    result.timed_out = !is_cancelled(options.cancel);
-    result.error = result.timed_out ? "Process timed out after " +
-                                          std::to_string(options.timeout.count()) + " ms"
-                                    : "Process cancelled";
+    result.timed_out = !is_cancelled(options.cancel) && !result.output_too_large;
+    result.error =
+        result.output_too_large ? "Process wrote more than " + size_text(options.max_output_bytes)
+        : result.timed_out
+            ? "Process timed out after " + std::to_string(options.timeout.count()) + " ms"
+            : "Process cancelled";
     stop(*child);
     return result;
 }

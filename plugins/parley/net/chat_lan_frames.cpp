@@ -7,10 +7,6 @@ using security::PermissionMask;
 
 constexpr std::size_t kRememberedMessages = 1024;
 
-/// Long enough for two devices to settle on one connection, and over before a lost peer is dialled
-/// again.
-constexpr Seconds kRepeatWindow{2};
-
 }  // namespace
 
 bool LanTransport::is_peer_permitted(NodeId node, PermissionMask mask) const {
@@ -110,9 +106,7 @@ bool LanTransport::remember_message(MessageId id) {
 
 void LanTransport::on_chat_ack(NodeId node, std::string_view payload) {
     if (const std::optional<ChatAckPayload> ack = decode_chat_ack(payload)) {
-        std::erase_if(recent_posts_, [&](const RecentPost& post) {
-            return post.peer == node && post.id == ack->msg_id;
-        });
+        outbox_.acknowledge(node, ack->msg_id);
         emit(callbacks_.on_message, Message{.id = ack->msg_id,
                                             .sender = config_.node_id,
                                             .delivery = DeliveryState::Delivered});
@@ -132,14 +126,12 @@ void LanTransport::on_typing(NodeId node, const Frame& frame) {
 }
 
 void LanTransport::send_message(const Message& message) {
-    RecentPost post{.peer = peer_of(message.conversation),
-                    .id = message.id,
-                    .payload = encode_chat_post({message.id, message.conversation, message.kind,
-                                                 message.parts, message.timestamp_ms}),
-                    .sent_at = elapsed_};
-    const bool sent = send_post(post);
+    const NodeId peer = peer_of(message.conversation);
+    std::string payload = encode_chat_post(
+        {message.id, message.conversation, message.kind, message.parts, message.timestamp_ms});
+    const bool sent = send_post(peer, payload);
     if (sent) {
-        recent_posts_.push_back(std::move(post));
+        outbox_.hold(peer, message.id, std::move(payload), elapsed_, elapsed_ + Outbox::kFirstWait);
     }
 
     Message echo = message;
@@ -147,25 +139,35 @@ void LanTransport::send_message(const Message& message) {
     emit(callbacks_.on_message, std::move(echo));
 }
 
-bool LanTransport::send_post(const RecentPost& post) {
-    return is_peer_permitted(post.peer, PermissionMask::Chat) &&
-           sessions_.send_frame(post.peer, FrameType::chat_post, post.payload);
+void LanTransport::resend_message(const Message& message) {
+    const NodeId peer = peer_of(message.conversation);
+    // It goes with the peer's next session, or with the next tick if it has one now.
+    outbox_.hold(peer, message.id,
+                 encode_chat_post({message.id, message.conversation, message.kind, message.parts,
+                                   message.timestamp_ms}),
+                 elapsed_, elapsed_);
 }
 
-// When both devices dial at once, a post may have gone out on the connection that is then dropped.
-// If it did arrive, the peer knows its id and does not show it twice.
-void LanTransport::repeat_recent_posts(NodeId node) {
-    for (const RecentPost& post : recent_posts_) {
-        if (post.peer == node) {
-            send_post(post);
+bool LanTransport::send_post(NodeId peer, const std::string& payload) {
+    return is_peer_permitted(peer, PermissionMask::Chat) &&
+           sessions_.send_frame(peer, FrameType::chat_post, payload);
+}
+
+// A post that the peer did not acknowledge may not have arrived, or the peer could not keep it.
+// If it did keep it, the peer knows its id and acknowledges it without showing it twice.
+void LanTransport::send_held_posts() {
+    for (const auto& [peer, post] : outbox_.due(elapsed_)) {
+        if (sessions_.is_connected(peer)) {
+            send_post(peer, post->payload);
         }
     }
 }
 
-void LanTransport::expire_recent_posts() {
-    std::erase_if(recent_posts_, [this](const RecentPost& post) {
-        return elapsed_ - post.sent_at >= kRepeatWindow;
-    });
+// When both devices dial at once, a post may have gone out on the connection that is then dropped.
+void LanTransport::repeat_held_posts(NodeId node) {
+    for (const Outbox::Post* post : outbox_.for_new_session(node, elapsed_)) {
+        send_post(node, post->payload);
+    }
 }
 
 void LanTransport::send_ephemeral(const EphemeralEvent& event) {

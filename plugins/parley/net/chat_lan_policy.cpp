@@ -61,7 +61,7 @@ bool LanTransport::may_dial(const DiscoveredPeer& peer) {
     if (std::exchange(policy.dialling, false) && !news) {
         note_failed_dial(peer, policy);
     }
-    const bool reachable = peer.tcp_port != 0 || peer.alternative;
+    const bool reachable = peer.tcp_port != 0 || peer.alternative || !peer.other_ports.empty();
     return policy.retry_at <= elapsed_ && reachable && !is_refused_by_announcement(peer, policy);
 }
 
@@ -94,8 +94,20 @@ bool LanTransport::take_news(const DiscoveredPeer& peer, ConnectionPolicy& polic
 void LanTransport::note_failed_dial(const DiscoveredPeer& peer, ConnectionPolicy& policy) {
     policy.retry_at = elapsed_ + dial_backoff(++policy.failed_dials);
     if (policy.failed_dials == 1) {
-        log(peer.name + " at " + peer.address + ":" + std::to_string(peer.tcp_port) +
-            " does not answer; it is dialled less and less often");
+        log_about(peer, "devices that do not answer",
+                  peer.name + " at " + peer.address + ":" + std::to_string(peer.tcp_port) +
+                      " does not answer; it is dialled less and less often");
+    }
+}
+
+// Anybody can invent devices, from as many addresses as they like: what devices that were never
+// trusted make us log is folded by its kind alone. What a trusted device does is written as it
+// happens.
+void LanTransport::log_about(const DiscoveredPeer& peer, const char* kind, std::string line) {
+    if (verified_at_.contains(peer.node_id)) {
+        log(line);
+    } else {
+        log_folded(kind, std::move(line));
     }
 }
 
@@ -116,17 +128,29 @@ bool LanTransport::make_room_to_dial(const DialStanding& next) {
     return overdue && sessions_.can_connect();
 }
 
-// After a failure at the device's own address, where a beacon from elsewhere says it is takes
-// every other turn: a stranger who claims the node cannot keep it from being dialled there.
+// After a failure where the device was verified, the other ports announced from its address and
+// where a beacon from elsewhere says it is take their turns: a stranger who claims the node cannot
+// keep it from being dialled where it is.
 void LanTransport::dial(const DiscoveredPeer& peer) {
     ConnectionPolicy& policy = policies_[peer.node_id];
     const bool quiet = policy.failed_dials > 0;
-    policy.to_alternative =
-        peer.alternative && (peer.tcp_port == 0 || policy.failed_dials % 2 == 1);
-    const std::string& address = policy.to_alternative ? peer.alternative->address : peer.address;
-    const std::uint16_t port = policy.to_alternative ? peer.alternative->tcp_port : peer.tcp_port;
+    std::vector<std::pair<std::string_view, std::uint16_t>> places;
+    if (peer.tcp_port != 0) {
+        places.emplace_back(peer.address, peer.tcp_port);
+    }
+    for (const AlternativeAddress& other : peer.other_ports) {
+        places.emplace_back(other.address, other.tcp_port);
+    }
+    if (peer.alternative) {
+        places.emplace_back(peer.alternative->address, peer.alternative->tcp_port);
+    }
+    const std::size_t turn = static_cast<std::size_t>(policy.failed_dials) % places.size();
+    policy.to_alternative = peer.tcp_port == 0 || turn > 0;
+    const std::string address(places[turn].first);
+    const std::uint16_t port = places[turn].second;
     if (!quiet) {
-        log("connecting to " + peer.name + " at " + address + ":" + std::to_string(port));
+        log_about(peer, "dials to devices never trusted",
+                  "connecting to " + peer.name + " at " + address + ":" + std::to_string(port));
     }
     policy.dialling = true;
     policy.dialled_at = elapsed_;
@@ -185,23 +209,23 @@ void LanTransport::recall_verified_addresses() {
         const std::optional<std::uint64_t> node = security::node_of(record);
         if (record.identity_kind == security::IdentityKind::DeviceKey &&
             record.trust_state == TrustState::Trusted && !record.verified_address.empty() && node) {
-            verified_at_[NodeId{*node}] = record.verified_address;
+            verified_at_[NodeId{*node}] = {record.verified_address};
         }
     }
 }
 
 void LanTransport::remember_verified(const RemoteDevice& peer) {
     if (is_trusted(peer)) {
-        verified_at_[peer.node_id] = peer.address;
+        verified_at_[peer.node_id] = {peer.address, peer.tcp_port};
     }
 }
 
-std::string LanTransport::verified_address(NodeId node) const {
+VerifiedEndpoint LanTransport::verified_endpoint(NodeId node) const {
     if (const RemoteDevice* peer = sessions_.verified_peer(node)) {
-        return peer->address;
+        return {peer->address, peer->tcp_port};
     }
     const auto remembered = verified_at_.find(node);
-    return remembered != verified_at_.end() ? remembered->second : std::string();
+    return remembered != verified_at_.end() ? remembered->second : VerifiedEndpoint{};
 }
 
 void LanTransport::forget_vanished_peers() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "parley/storage/paths.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::parley {
@@ -49,7 +50,7 @@ bool LanTransport::start(const ChatRuntimeConfig& config, TransportCallbacks cal
     if (!discovery_.init(kDiscoveryPort)) {
         post_notice(sdk::format("UDP discovery bind failed on port %u.", kDiscoveryPort));
     }
-    log("TCP init port=0 (ephemeral)");
+    log("TCP listener: on a port that the system chooses");
     if (!sessions_.init(0)) {
         post_notice("TCP listener bind failed.");
         discovery_.shutdown();
@@ -77,7 +78,7 @@ void LanTransport::connect_sessions() {
         .is_trusted = [this](const RemoteDevice& peer) { return is_trusted(peer); },
     });
     discovery_.set_rules({
-        .verified_address = [this](NodeId node) { return verified_address(node); },
+        .verified_endpoint = [this](NodeId node) { return verified_endpoint(node); },
         .is_kept =
             [this](NodeId node) {
                 const RemoteDevice* peer = sessions_.verified_peer(node);
@@ -118,7 +119,7 @@ void LanTransport::stop() {
     received_posts_.clear();
     received_ids_.clear();
     owed_acks_.clear();
-    recent_posts_.clear();
+    outbox_.clear();
     elapsed_ = {};
 }
 
@@ -129,15 +130,22 @@ void LanTransport::tick(Seconds dt) {
     elapsed_ += dt;
     ticking_ = true;
     discovery_.tick(dt, config_, sessions_.actual_tcp_port());
+    if (const std::optional<int> error = discovery_.take_send_failure()) {
+        // Without a route for broadcasts, nobody hears of this device, and it looks fine.
+        emit(callbacks_.on_warning,
+             "Announcements cannot be sent: " + reason_of(*error) +
+                 ". Other devices will not find this one, though it finds those that announce "
+                 "themselves.");
+    }
     sessions_.tick(dt, config_);
     keep_received_posts();
-    expire_recent_posts();
+    send_held_posts();
     transfers_.abort_transfers(
         [this](NodeId node) {
             return !is_peer_permitted(node, security::PermissionMask::FileTransfer);
         },
         "not_permitted");
-    transfers_.tick();
+    transfers_.tick(elapsed_);
     run_connection_policy();
     ticking_ = false;
     permitted_.clear();
@@ -155,7 +163,7 @@ void LanTransport::on_session_established(const RemoteDevice& peer) {
     policy.dialling = false;
     remember_verified(peer);
     // This may replace a session, and what was under way on that one is gone.
-    repeat_recent_posts(peer.node_id);
+    repeat_held_posts(peer.node_id);
     abort_transfers_with(peer.node_id);
     post_notice("Connected to " + peer.name + ".");
 }
@@ -185,9 +193,10 @@ void LanTransport::abort_transfers_with(NodeId node) {
 void LanTransport::log_status() {
     if (elapsed_ >= next_status_at_) {
         next_status_at_ = elapsed_ + kStatusInterval;
-        log(sdk::format("tick: elapsed=%llds discovered=%zu sessions=%zu tcp_port=%u",
-                        static_cast<long long>(elapsed_.count()), discovery_.peers().size(),
-                        sessions_.connected_count(), sessions_.actual_tcp_port()));
+        emit(callbacks_.on_debug,
+             sdk::format("tick: elapsed=%llds discovered=%zu sessions=%zu tcp_port=%u",
+                         static_cast<long long>(elapsed_.count()), discovery_.peers().size(),
+                         sessions_.connected_count(), sessions_.actual_tcp_port()));
     }
 }
 

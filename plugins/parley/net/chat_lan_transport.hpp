@@ -11,6 +11,7 @@
 #include "parley/net/chat_transport.hpp"
 #include "parley/net/dial_schedule.hpp"
 #include "parley/net/discovery.hpp"
+#include "parley/net/outbox.hpp"
 #include "parley/net/transfer_manager.hpp"
 #include "parley/security/peer_authorization.hpp"
 
@@ -28,6 +29,7 @@ public:
     void stop() override;
     void tick(Seconds dt) override;
     void send_message(const Message& message) override;
+    void resend_message(const Message& message) override;
     void send_ephemeral(const EphemeralEvent& event) override;
     void set_identity(const ChatIdentity* identity, const sdk::Host& host) override;
     void set_blob_store(BlobStore* store) override { blob_store_ = store; }
@@ -57,14 +59,6 @@ private:
         std::uint32_t salt = static_cast<std::uint32_t>(random_id_value());
     };
 
-    /// A post that the peer has not acknowledged yet.
-    struct RecentPost {
-        NodeId peer{};
-        MessageId id{};
-        std::string payload;
-        Seconds sent_at{};
-    };
-
     // chat_lan_transport.cpp: life cycle
     void connect_sessions();
     void connect_transfers();
@@ -90,9 +84,9 @@ private:
     void on_chat_ack(NodeId node, std::string_view payload);
     void on_typing(NodeId node, const Frame& frame);
     bool remember_message(MessageId id);
-    bool send_post(const RecentPost& post);
-    void repeat_recent_posts(NodeId node);
-    void expire_recent_posts();
+    bool send_post(NodeId peer, const std::string& payload);
+    void send_held_posts();
+    void repeat_held_posts(NodeId node);
     void send_typing(ConversationId conversation, FrameType type, std::string_view payload);
 
     // chat_lan_policy.cpp: whom to dial, and the peer list
@@ -101,13 +95,15 @@ private:
     void note_failed_dial(const DiscoveredPeer& peer, ConnectionPolicy& policy);
     bool make_room_to_dial(const DialStanding& next);
     void dial(const DiscoveredPeer& peer);
+    /// `kind` names the sort of line, since each sort is folded by itself.
+    void log_about(const DiscoveredPeer& peer, const char* kind, std::string line);
     DialStanding standing_of(NodeId node) const;
     bool take_news(const DiscoveredPeer& peer, ConnectionPolicy& policy);
     bool is_refused_by_announcement(const DiscoveredPeer& peer, ConnectionPolicy& policy);
     security::TrustState announced_trust(const std::string& fingerprint);
     void recall_verified_addresses();
     void remember_verified(const RemoteDevice& peer);
-    std::string verified_address(NodeId node) const;
+    VerifiedEndpoint verified_endpoint(NodeId node) const;
     void forget_vanished_peers();
     void push_peer_list() const;
 
@@ -128,8 +124,9 @@ private:
     Seconds elapsed_{};
     Seconds next_status_at_{};
     std::map<NodeId, ConnectionPolicy> policies_;
-    /// Where trusted devices were verified last, in this run or as the trust store recalls.
-    std::map<NodeId, std::string> verified_at_;
+    /// Where trusted devices were verified last, in this run or as the trust store recalls; the
+    /// store keeps no port.
+    std::map<NodeId, VerifiedEndpoint> verified_at_;
     /// What the trust store said of announced fingerprints, as of its revision.
     std::map<std::string, security::TrustState, std::less<>> announced_trust_;
     std::uint64_t announced_revision_ = 0;
@@ -141,7 +138,7 @@ private:
     std::vector<Message> received_posts_;
     std::set<MessageId> received_ids_;
     std::vector<std::pair<NodeId, MessageId>> owed_acks_;
-    std::vector<RecentPost> recent_posts_;
+    Outbox outbox_;
 };
 
 }  // namespace tindral::plugin::parley

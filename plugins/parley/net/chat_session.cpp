@@ -144,11 +144,24 @@ void ChatSessionManager::accept_inbound() {
         }
         const std::string& address = connection->address;
         if (may_begin_handshake(address) && make_room(address) &&
-            limit_inbound_handshakes(address)) {
+            limit_inbound_handshakes(address, offers_hello(connection->socket))) {
             add_session({true, next_temp_id_++}, std::move(connection->socket), connection->address,
                         0);
         }
     }
+}
+
+bool ChatSessionManager::offers_hello(const UniqueFd& socket) {
+    const std::size_t whole = kFrameHeaderSize + kMaxPayloadSize;
+    const ssize_t got = ::recv(socket.get(), read_buffer_.data(),
+                               std::min(whole, read_buffer_.size()), MSG_PEEK | MSG_DONTWAIT);
+    if (got < static_cast<ssize_t>(kFrameHeaderSize)) {
+        return false;
+    }
+    const auto header =
+        decode_frame_header(std::string_view(read_buffer_.data(), kFrameHeaderSize));
+    return header && header->type == FrameType::auth_hello &&
+           static_cast<std::size_t>(got) >= kFrameHeaderSize + header->payload_length;
 }
 
 void ChatSessionManager::add_session(SessionKey key, UniqueFd socket, const std::string& address,
@@ -164,6 +177,7 @@ void ChatSessionManager::add_session(SessionKey key, UniqueFd socket, const std:
                     .peer{.node_id = inbound ? NodeId::None : NodeId{key.value}},
                     .quiet = quiet,
                     .created = clock_,
+                    .step_since = clock_,
                     .last_tx = clock_,
                     .last_rx = clock_});
     sessions_.emplace(key, session);
@@ -369,10 +383,10 @@ void ChatSessionManager::sess_log(const PeerSession& session, const std::string&
     std::string line = sdk::format("[sess=0x%" PRIx64 "][peer=%s:%u] %s", session.key.value,
                                    session.address.c_str(), session.port, text.c_str());
     line.resize(std::min(line.size(), kMaxLogLine));
-    // The same news of many connections from one address is one line.
+    // The same news of many connections that never proved who they are is one line, from however
+    // many addresses they come.
     if (const auto written = session.proven ? std::optional(line)
-                                            : unproven_log_.pass(session.address + " " + text,
-                                                                 std::move(line), clock_)) {
+                                            : unproven_log_.pass(text, std::move(line), clock_)) {
         emit(callbacks_.on_log, *written);
     }
 }

@@ -120,7 +120,10 @@ private:
 
     // chat_session_upkeep.cpp: the passes over all sessions
     std::size_t handshake_count(bool inbound) const;
-    bool limit_inbound_handshakes(const std::string& address);
+    /// `with_hello`: the newcomer's hello has come whole already, as a real peer's does.
+    bool limit_inbound_handshakes(const std::string& address, bool with_hello);
+    /// Whether a whole hello waits on the socket, without taking it.
+    bool offers_hello(const UniqueFd& socket);
     void rekey_inbound_sessions(NodeId own_id);
     void resolve_duplicate(PeerSession& inbound, NodeId own_id);
     void rekey(PeerSession& session);

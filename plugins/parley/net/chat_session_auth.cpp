@@ -37,6 +37,7 @@ void ChatSessionManager::handle_auth_hello(PeerSession& session, const std::stri
     }
     session.port = session.handshake->peer().tcp_port;
     session.state = awaiting_complete;
+    session.step_since = clock_;
     queue_write(session, build_frame(FrameType::auth_response, *response));
 }
 
@@ -72,6 +73,7 @@ void ChatSessionManager::establish(PeerSession& session, std::optional<security:
     session.peer = session.handshake->peer();
     session.peer.name = one_line(session.peer.name);
     session.peer.address = session.address;
+    session.peer.tcp_port = session.port;
     session.handshake.reset();
     session.state = established;
     session.quiet = false;

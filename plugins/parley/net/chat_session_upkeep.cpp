@@ -17,6 +17,9 @@ constexpr Seconds kLongestHandshake{15};
 /// waits longer, or a stranger could keep all it holds young.
 constexpr Seconds kHandshakeGrace{1};
 constexpr Seconds kOwnPlaceGrace{5};
+/// A real peer sends each message of the handshake at once: one that has not come whole by then
+/// is not coming at the protocol's pace, whatever bytes trickle in.
+constexpr Seconds kStepDeadline{0.5};
 
 }  // namespace
 
@@ -27,19 +30,28 @@ std::size_t ChatSessionManager::handshake_count(bool inbound) const {
 }
 
 // Makes room for a newcomer from `address`, which may not take more than its part; false when
-// there is none. Connections that have not said a word make way before handshakes under way, and
-// none before it has had a moment to begin: a flood would otherwise end each one as it comes.
-bool ChatSessionManager::limit_inbound_handshakes(const std::string& address) {
+// there is none. Handshakes that have fallen behind the protocol's pace make way first. A newcomer
+// whose hello has come whole may end any handshake that has not got that far; another newcomer
+// ends only a connection that has not said a word before handshakes under way, and none before it
+// has had a moment to begin: a flood would otherwise end each one as it comes.
+bool ChatSessionManager::limit_inbound_handshakes(const std::string& address, bool with_hello) {
     std::vector<SessionPtr> all = snapshot();
     std::erase_if(all, [](const SessionPtr& session) {
         return !session->key.temporary || !session->in_handshake();
     });
-    std::vector<SessionPtr> silent = all;
-    std::erase_if(silent, [](const SessionPtr& session) {
+    const auto has_hello = [](const SessionPtr& session) {
         return !session->is(PeerSessionState::awaiting_hello) || !session->pending_hello.empty();
+    };
+    std::vector<SessionPtr> behind = all;
+    std::erase_if(behind, [&](const SessionPtr& session) {
+        const bool due = clock_ - session->step_since > kStepDeadline;
+        return with_hello ? has_hello(session) && !due : !due;
     });
+    std::vector<SessionPtr> silent = all;
+    std::erase_if(silent, has_hello);
     const bool full = all.size() >= kMaxHandshakes;
-    std::vector<SessionPtr>& candidates = full && silent.empty() ? all : silent;
+    const bool make_way = full && !behind.empty();
+    std::vector<SessionPtr>& candidates = make_way ? behind : silent.empty() && full ? all : silent;
     const std::size_t capacity = kMaxHandshakes - (all.size() - candidates.size());
     std::vector<Occupant> occupants;
     occupants.reserve(candidates.size());
@@ -49,7 +61,7 @@ bool ChatSessionManager::limit_inbound_handshakes(const std::string& address) {
     const Admission admission = admit_fairly(occupants, address, capacity, [&](std::size_t index) {
         const PeerSession& session = *candidates[index];
         const Seconds grace = session.address == address ? kOwnPlaceGrace : kHandshakeGrace;
-        return clock_ - session.created < grace;
+        return !make_way && clock_ - session.created < grace;
     });
     if (admission.evicted) {
         close_session(*candidates[*admission.evicted], "handshake_limit");

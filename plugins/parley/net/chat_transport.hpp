@@ -24,8 +24,13 @@ public:
     virtual void tick(Seconds dt) = 0;
 
     /// The message comes back through `on_message` as Sent or Failed, perhaps within this call,
-    /// and as Delivered when the peer has acknowledged it. None waits for a peer to connect.
+    /// and as Delivered when the peer has acknowledged it. None waits for a peer to connect, but
+    /// a post that went out is sent again until its peer acknowledges it.
     virtual void send_message(const Message& message) = 0;
+
+    /// Takes a post that was sent in an earlier run and never acknowledged, and sends it whenever
+    /// its peer has a session, until the peer acknowledges it. No echo comes back for it.
+    virtual void resend_message(const Message& /*message*/) {}
 
     /// Takes typing events.
     virtual void send_ephemeral(const EphemeralEvent& event) = 0;

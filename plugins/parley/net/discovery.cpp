@@ -34,7 +34,11 @@ void ChatDiscovery::send_beacon(const ChatRuntimeConfig& config, std::uint16_t t
     const std::string beacon = encode_beacon(
         {config.node_id, config.username, tcp_port, kOwnCapabilities, config.fingerprint});
     if (socket_ && beacon.size() <= kMaxBeaconSize) {
-        net::broadcast(socket_, port_, beacon);
+        const int error = net::broadcast(socket_, port_, beacon);
+        if (error != 0 && !sending_fails_) {
+            new_send_failure_ = error;
+        }
+        sending_fails_ = error != 0;
     }
 }
 
@@ -53,44 +57,70 @@ void ChatDiscovery::receive_beacons(NodeId own_id) {
 }
 
 void ChatDiscovery::hear(const Beacon& beacon, const std::string& address) {
-    const std::string verified_address =
-        rules_.verified_address ? rules_.verified_address(beacon.node_id) : "";
-    if (!verified_address.empty() && verified_address != address) {
-        return hear_alternative(beacon, address, verified_address);
+    const VerifiedEndpoint verified =
+        rules_.verified_endpoint ? rules_.verified_endpoint(beacon.node_id) : VerifiedEndpoint{};
+    const bool elsewhere = !verified.address.empty() &&
+                           (verified.address != address ||
+                            (verified.tcp_port != 0 && verified.tcp_port != beacon.tcp_port));
+    if (elsewhere) {
+        return hear_alternative(beacon, address, verified);
     }
     const DiscoveredPeer* known = get_peer(beacon.node_id);
     if ((known != nullptr && known->address == address) || make_room(beacon.node_id, address)) {
-        const bool goes_on = known != nullptr && known->address == address &&
-                             known->tcp_port == beacon.tcp_port &&
-                             clock_ - known->heard_at_address <= kLongestSilence;
+        const bool goes_on =
+            known != nullptr && clock_ - known->heard_at_address <= kLongestSilence;
         const Seconds since = goes_on ? known->announced_since : clock_;
         std::optional<AlternativeAddress> alternative =
             known != nullptr ? known->alternative : std::nullopt;
+        std::vector<AlternativeAddress> other_ports =
+            known != nullptr ? known->other_ports : std::vector<AlternativeAddress>();
         DiscoveredPeer& peer = peers_[beacon.node_id] = {beacon, address, clock_};
         peer.name = one_line(peer.name);
         peer.announced_since = since;
         peer.heard_at_address = clock_;
         peer.alternative = std::move(alternative);
+        peer.other_ports = std::move(other_ports);
     }
 }
 
-// The node keeps its verified address, and is dialled there first.
+// The node keeps its verified address and port, and is dialled there first.
 void ChatDiscovery::hear_alternative(const Beacon& beacon, const std::string& address,
-                                     const std::string& verified_address) {
+                                     const VerifiedEndpoint& verified) {
     const auto known = peers_.find(beacon.node_id);
     if (known == peers_.end()) {
         if (!make_room(beacon.node_id, address)) {
             return;
         }
-        DiscoveredPeer& peer = peers_[beacon.node_id] = {beacon, verified_address, clock_};
+        DiscoveredPeer& peer = peers_[beacon.node_id] = {beacon, verified.address, clock_};
         peer.name = one_line(peer.name);
-        peer.tcp_port = 0;  // unknown until the device itself speaks from there
+        peer.tcp_port = verified.tcp_port;  // 0: unknown until the device speaks from there
         peer.heard_at_address = clock_ - 2 * kLongestSilence;
         peer.alternative = {address, beacon.tcp_port, clock_};
         return;
     }
-    known->second.last_seen = clock_;
-    known->second.alternative = {address, beacon.tcp_port, clock_};
+    DiscoveredPeer& peer = known->second;
+    peer.last_seen = clock_;
+    if (address == verified.address) {
+        // A device that comes back after a silence listens on a new port: that is news.
+        if (clock_ - peer.heard_at_address > kLongestSilence) {
+            peer.announced_since = clock_;
+        }
+        peer.heard_at_address = clock_;
+        hear_other_port(peer, beacon.tcp_port);
+    } else {
+        peer.alternative = {address, beacon.tcp_port, clock_};
+    }
+}
+
+// One sender may announce many ports: the latest few are kept, so that the device's own new one
+// stays among them as long as it announces it.
+void ChatDiscovery::hear_other_port(DiscoveredPeer& peer, std::uint16_t port) {
+    std::erase_if(peer.other_ports,
+                  [port](const AlternativeAddress& other) { return other.tcp_port == port; });
+    peer.other_ports.insert(peer.other_ports.begin(), {peer.address, port, clock_});
+    if (peer.other_ports.size() > kMaxOtherPorts) {
+        peer.other_ports.pop_back();
+    }
 }
 
 bool ChatDiscovery::make_room(NodeId node, const std::string& address) {
@@ -119,6 +149,9 @@ void ChatDiscovery::expire_stale_peers() {
         if (peer.alternative && clock_ - peer.alternative->last_seen > kLongestSilence) {
             peer.alternative.reset();
         }
+        std::erase_if(peer.other_ports, [this](const AlternativeAddress& other) {
+            return clock_ - other.last_seen > kLongestSilence;
+        });
     }
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/unique_fd.hpp"
@@ -24,18 +25,30 @@ struct AlternativeAddress {
 struct DiscoveredPeer : Beacon {
     std::string address;
     Seconds last_seen{};  ///< by any beacon that claims the node
-    /// When the announcement from `address` began: the first beacon after a silence, or with
-    /// another port.
+    /// When the announcement began: the first beacon after a silence. A device that hops
+    /// between ports or addresses is not news.
     Seconds announced_since{};
     Seconds heard_at_address{};
+    /// Where a beacon from elsewhere says it is.
     std::optional<AlternativeAddress> alternative;
+    /// Other ports that beacons from its verified address announce, the latest first; each is
+    /// tried beside the verified port, never instead of it. A device that started again listens
+    /// on a new one.
+    std::vector<AlternativeAddress> other_ports;
+};
+
+/// Where a node was last verified: its address, and the port where it listened then (0 when
+/// that is not known). Empty if it never was.
+struct VerifiedEndpoint {
+    std::string address;
+    std::uint16_t tcp_port = 0;
 };
 
 /// What the owner knows of a node that its beacons cannot tell. Either may be empty.
 struct DiscoveryRules {
-    /// Where the node was last verified; empty if it never was. A beacon from elsewhere that
-    /// claims the node moves it nowhere: it is an alternative only.
-    std::function<std::string(NodeId)> verified_address;
+    /// A beacon that claims the node from elsewhere, or from its address with another port than
+    /// the known one, moves it nowhere: it is an alternative only.
+    std::function<VerifiedEndpoint(NodeId)> verified_endpoint;
     /// Trusted, or being decided on: never pushed out to make room.
     std::function<bool(NodeId)> is_kept;
 };
@@ -48,6 +61,7 @@ public:
     /// recently, from its own address once that has its share.
     static constexpr std::size_t kMaxPeers = 256;
     static constexpr std::size_t kMaxPeersPerAddress = kMaxPeers / 8;
+    static constexpr std::size_t kMaxOtherPorts = 4;
 
     bool init(std::uint16_t port);
     /// Forgets the rules as well.
@@ -65,12 +79,17 @@ public:
     /// The rows as far as beacons can fill them.
     std::vector<PeerSummary> build_peer_list() const;
 
+    /// The system's error number when beacons began to fail, once; again only after one has gone
+    /// out since.
+    std::optional<int> take_send_failure() { return std::exchange(new_send_failure_, {}); }
+
 private:
     void send_beacon(const ChatRuntimeConfig& config, std::uint16_t tcp_port);
     void receive_beacons(NodeId own_id);
     void hear(const Beacon& beacon, const std::string& address);
     void hear_alternative(const Beacon& beacon, const std::string& address,
-                          const std::string& verified_address);
+                          const VerifiedEndpoint& verified);
+    void hear_other_port(DiscoveredPeer& peer, std::uint16_t port);
     bool make_room(NodeId node, const std::string& address);
     void expire_stale_peers();
 
@@ -80,6 +99,8 @@ private:
     Seconds clock_{};
     std::map<NodeId, DiscoveredPeer> peers_;
     DiscoveryRules rules_;
+    bool sending_fails_ = false;
+    std::optional<int> new_send_failure_;
 };
 
 }  // namespace tindral::plugin::parley

@@ -27,7 +27,9 @@ struct RemoteDevice {
     std::string name;     ///< as its handshake gives it
     std::string address;  ///< where its session comes from
     std::uint32_t caps = 0;
-    std::uint16_t tcp_port = 0;  ///< only an initiator tells it
+    /// Where it listens: an initiator tells it in its hello, and a responder is where it was
+    /// dialled. Known once the session is established.
+    std::uint16_t tcp_port = 0;
     std::string claimed_fingerprint;
     std::string verified_fingerprint;
     std::string verified_public_key_hex;

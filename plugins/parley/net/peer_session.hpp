@@ -54,6 +54,8 @@ struct PeerSession {
     int frames_left = 0;  ///< of those that this tick handles from the peer
 
     Seconds created{};
+    /// When the handshake's current step began: the connection, or our answer to its hello.
+    Seconds step_since{};
     Seconds last_tx{};
     Seconds last_rx{};
 

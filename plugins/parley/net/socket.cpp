@@ -67,9 +67,11 @@ UniqueFd open_broadcast_socket(std::uint16_t port) {
     return socket;
 }
 
-void broadcast(const UniqueFd& socket, std::uint16_t port, std::string_view bytes) {
+int broadcast(const UniqueFd& socket, std::uint16_t port, std::string_view bytes) {
     Address all(INADDR_BROADCAST, port);
-    ::sendto(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL, all.get(), all.size);
+    const ssize_t sent =
+        ::sendto(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL, all.get(), all.size);
+    return sent == static_cast<ssize_t>(bytes.size()) ? 0 : sent < 0 ? errno : EMSGSIZE;
 }
 
 std::optional<Datagram> receive_datagram(const UniqueFd& socket, std::size_t max_size) {

@@ -24,7 +24,9 @@ struct Connection {
 
 /// Several sockets on one machine may share the port; each hears every broadcast.
 UniqueFd open_broadcast_socket(std::uint16_t port);
-void broadcast(const UniqueFd& socket, std::uint16_t port, std::string_view bytes);
+/// 0 once the datagram went, else the system's error number, as ENETUNREACH without a route for
+/// broadcasts.
+int broadcast(const UniqueFd& socket, std::uint16_t port, std::string_view bytes);
 /// A longer datagram is cut to `max_size`, and an empty one counts as none.
 std::optional<Datagram> receive_datagram(const UniqueFd& socket, std::size_t max_size);
 

@@ -51,7 +51,8 @@ void TransferManager::begin_upload(NodeId peer, ConversationId conversation, Mes
                                                   .direction = Direction::upload,
                                                   .filename = filename,
                                                   .total_bytes = blob.byte_size,
-                                                  .state = State::offered};
+                                                  .state = State::offered,
+                                                  .moved_at = now_};
     const BlobOfferPayload offer{message,    conversation,   blob.id,
                                  filename,   blob.mime_type, blob.byte_size,
                                  blob.width, blob.height,    blob.duration_ms};
@@ -90,7 +91,8 @@ void TransferManager::handle_blob_offer(NodeId from, std::uint16_t stream,
                                 .direction = Direction::download,
                                 .filename = one_line(offer->filename),
                                 .total_bytes = offer->byte_size,
-                                .state = State::accepted};
+                                .state = State::accepted,
+                                .moved_at = now_};
     const BlobId blob = offer->blob_id;
     const auto reject = [&](const char* reason, const std::string& explanation) {
         send(download, FrameType::blob_reject, encode_blob_reject({blob, reason}));
@@ -153,6 +155,7 @@ void TransferManager::handle_blob_accept(NodeId from, std::string_view payload) 
     TransferInfo* upload = named_by(decode_blob_accept(payload), from, Direction::upload);
     if (upload != nullptr && upload->state == State::offered) {
         upload->state = State::active;
+        upload->moved_at = now_;
         log("upload accepted: " + upload->filename);
     }
 }
@@ -177,7 +180,8 @@ void TransferManager::handle_blob_chunk(NodeId from, std::string_view payload) {
         return cancel_transfer(*download, "write_chunk failed", "write_error");
     }
     download->state = State::active;
-    download->bytes_done = chunk->offset + chunk->bytes.size();
+    download->moved_at = now_;
+    download->bytes_done = store_->received_bytes(chunk->blob_id);
     emit_progress(*download);
 }
 
@@ -209,10 +213,16 @@ void TransferManager::handle_blob_cancel(NodeId from, std::string_view payload) 
     }
 }
 
-void TransferManager::tick() {
+void TransferManager::tick(Seconds now) {
+    now_ = now;
     for (auto& [blob, transfer] : transfers_) {
         if (transfer.direction == Direction::upload && transfer.state == State::active) {
             pump_upload(transfer);
+        }
+        // A peer that answers pings but sends no chunk, or reads none, would hold the place and
+        // the partial file for as long as its session lasts.
+        if (!transfer.finished() && now_ - transfer.moved_at >= kStallTimeout) {
+            cancel_transfer(transfer, kTimedOut, kTimedOut);
         }
     }
     forget_finished();
@@ -255,6 +265,7 @@ void TransferManager::send_chunk(TransferInfo& upload, const UniqueFd& file) {
     const BlobChunk chunk{upload.blob_id, upload.bytes_done, bytes};
     if (send(upload.peer, build_blob_chunk_frame(upload.stream_id, chunk))) {
         upload.bytes_done += bytes.size();
+        upload.moved_at = now_;
         emit_progress(upload);
     }
 }

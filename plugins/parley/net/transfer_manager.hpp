@@ -30,11 +30,15 @@ struct TransferInfo {
     TransferDirection direction{};
     std::string filename;
     std::uint64_t total_bytes = 0;
-    std::uint64_t bytes_done = 0;  ///< where the latest chunk ended
+    /// An upload's: where the latest chunk ended. A download's: how many bytes have arrived,
+    /// whatever the order of the chunks.
+    std::uint64_t bytes_done = 0;
     TransferState state{};
     /// An upload that is complete on this side, while the receiver may still refuse to keep it:
     /// until the session that carried it ends.
     bool may_be_refused = false;
+    /// When it last moved: began, was accepted, or a chunk went or came.
+    Seconds moved_at{};
 
     bool finished() const { return state >= TransferState::complete; }
 };
@@ -63,6 +67,9 @@ public:
     static constexpr int kChunksPerTick = 4;
     /// Each holds a file open, and the descriptors are the host's.
     static constexpr std::size_t kMaxDownloadsPerPeer = 8;
+    /// A transfer that has not moved for this long fails on both sides, and frees its place.
+    static constexpr Seconds kStallTimeout{45};
+    static constexpr const char* kTimedOut = "timed_out";
 
     /// The store is borrowed. Without one, every transfer fails.
     void init(BlobStore* store, TransferManagerCallbacks callbacks);
@@ -73,8 +80,9 @@ public:
     /// Takes any frame of the six blob types.
     void handle_frame(NodeId from, const Frame& frame);
 
-    /// Sends the next chunks of every accepted upload.
-    void tick();
+    /// Sends the next chunks of every accepted upload, and ends those that have stalled. `now`
+    /// is the caller's clock, which frames that come later are timed by.
+    void tick(Seconds now);
 
     /// Fails the unfinished transfers of the chosen peers, and tells those that still listen. The
     /// uploads that they completed can no longer be refused.
@@ -119,6 +127,7 @@ private:
     std::map<BlobId, TransferInfo> transfers_;
     std::set<BlobId> uploaded_;
     std::uint16_t next_stream_id_ = 1;
+    Seconds now_{};
 };
 
 }  // namespace tindral::plugin::parley

@@ -111,6 +111,9 @@ struct TransportCallbacks {
     std::function<void(const std::string&)> on_log;
     /// Lines that a peer can make as many of as it makes offers or chunks.
     std::function<void(const std::string&)> on_debug;
+    /// What the user must be told, in a notice and the log: news of this device's own network,
+    /// never what a peer makes happen.
+    std::function<void(const std::string&)> on_warning;
 };
 
 /// Calls a callback that may be empty.

@@ -36,6 +36,9 @@ constexpr const char* kUpsert = R"(
         permissions = ?8, last_seen_ms = ?10, verified_ms = ?11, notes = ?12,
         verified_address = ?13)";
 
+constexpr const char* kLookup =
+    "SELECT * FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2";
+
 // What a file must hold to be taken for a trust store: the table of the first version, with the
 // columns that it had then.
 constexpr std::string_view kColumns[] = {
@@ -89,15 +92,57 @@ bool PeerTrustStore::open(const std::filesystem::path& path) {
 }
 
 bool PeerTrustStore::upsert(const PeerTrustRecord& record) {
-    return changed(with_columns(
-        record, [&](const auto&... all) { return db_.prepared(kUpsert).bind(all...).run(); }));
+    return decided(record.identity_kind, record.identity_key, write(record), record);
+}
+
+bool PeerTrustStore::write(const PeerTrustRecord& record) {
+    return with_columns(
+        record, [&](const auto&... all) { return db_.prepared(kUpsert).bind(all...).run(); });
+}
+
+bool PeerTrustStore::erase(IdentityKind kind, std::string_view key) {
+    return db_.prepared("DELETE FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2")
+        .bind(kind, key)
+        .run();
+}
+
+bool PeerTrustStore::decided(IdentityKind kind, std::string_view key, bool written,
+                             std::optional<PeerTrustRecord> outcome) {
+    if (!is_open()) {
+        return false;
+    }
+    ++revision_;
+    const std::pair<IdentityKind, std::string> id{kind, std::string(key)};
+    // What strangers make us record is not worth memory of its own: it comes again.
+    const bool is_decision = !outcome || outcome->trust_state != TrustState::Unknown;
+    if (written) {
+        pending_.erase(id);
+    } else if (is_decision || pending_.contains(id)) {
+        pending_.insert_or_assign(id, std::move(outcome));
+    }
+    return written;
+}
+
+bool PeerTrustStore::keep_pending() {
+    for (auto decision = pending_.begin(); decision != pending_.end();) {
+        const auto& [kind, key] = decision->first;
+        const bool written = decision->second ? write(*decision->second) : erase(kind, key);
+        decision = written ? pending_.erase(decision) : std::next(decision);
+    }
+    ++revision_;
+    return pending_.empty();
 }
 
 std::optional<PeerTrustRecord> PeerTrustStore::lookup(IdentityKind kind,
                                                       std::string_view key) const {
-    return next_record(
-        db_.prepared("SELECT * FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2")
-            .bind(kind, key));
+    if (pending_.empty()) {
+        return next_record(db_.prepared(kLookup).bind(kind, key));
+    }
+    if (const auto held = pending_.find(std::pair(kind, std::string(key)));
+        held != pending_.end()) {
+        return held->second;
+    }
+    return next_record(db_.prepared(kLookup).bind(kind, key));
 }
 
 bool PeerTrustStore::exists(IdentityKind kind, std::string_view key) const {
@@ -130,8 +175,19 @@ bool PeerTrustStore::set_column(const char* column, IdentityKind kind, std::stri
     return db_.prepared(update).bind(kind, key, value).changed_a_row();
 }
 
+bool PeerTrustStore::set_decided_column(IdentityKind kind, std::string_view key,
+                                        const std::function<void(PeerTrustRecord&)>& change) {
+    std::optional<PeerTrustRecord> record = lookup(kind, key);
+    if (!record) {
+        return false;
+    }
+    change(*record);
+    return decided(kind, key, write(*record), record);
+}
+
 bool PeerTrustStore::set_trust(IdentityKind kind, std::string_view key, TrustState state) {
-    return changed(set_column("trust_state", kind, key, state));
+    return set_decided_column(kind, key,
+                              [state](PeerTrustRecord& record) { record.trust_state = state; });
 }
 
 bool PeerTrustStore::set_alias(IdentityKind kind, std::string_view key, std::string_view alias) {
@@ -140,7 +196,8 @@ bool PeerTrustStore::set_alias(IdentityKind kind, std::string_view key, std::str
 
 bool PeerTrustStore::set_permissions(IdentityKind kind, std::string_view key,
                                      PermissionMask permissions) {
-    return changed(set_column("permissions", kind, key, permissions));
+    return set_decided_column(
+        kind, key, [permissions](PeerTrustRecord& record) { record.permissions = permissions; });
 }
 
 bool PeerTrustStore::update_last_seen(IdentityKind kind, std::string_view key,
@@ -154,10 +211,10 @@ bool PeerTrustStore::set_verified_address(IdentityKind kind, std::string_view ke
 }
 
 bool PeerTrustStore::remove(IdentityKind kind, std::string_view key) {
-    return changed(
-        db_.prepared("DELETE FROM peer_trust WHERE identity_kind = ?1 AND identity_key = ?2")
-            .bind(kind, key)
-            .changed_a_row());
+    if (!lookup(kind, key)) {
+        return false;
+    }
+    return decided(kind, key, erase(kind, key), std::nullopt);
 }
 
 std::size_t PeerTrustStore::prune_undecided(

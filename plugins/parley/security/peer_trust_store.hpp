@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ std::filesystem::path default_trust_db_path();
 
 /// Keeps the user's decisions about peers, and takes none itself. While it is closed it finds
 /// nothing and every change fails.
+///
+/// A decision (an upsert, a change of trust or permissions, a removal) that cannot be written
+/// while the store is open still holds for this run: it is answered false, kept in memory, found
+/// by `lookup`, and written by `keep_pending`.
 class PeerTrustStore {
 public:
     /// Creates the file, but not its folder. A file that is damaged or not a trust store is set
@@ -47,15 +52,20 @@ public:
     bool open(const std::filesystem::path& path);
     void close() {
         db_.close();
+        pending_.clear();
         ++revision_;
     }
     bool is_open() const { return db_.is_open(); }
     /// Why the last `open` failed.
     const std::string& problem() const { return problem_; }
+    /// Why the last change that failed did.
+    std::string write_problem() const { return db_.problem(); }
     /// Where the last `open` put a file that it would not use; empty when it put none aside.
     const std::filesystem::path& set_aside_as() const { return db_.set_aside_as(); }
 
     [[nodiscard]] sql::Transaction transaction() const { return sql::Transaction(db_); }
+    /// How long a change waits for another process's lock before it fails.
+    void set_lock_wait(int milliseconds) { db_.set_lock_wait(milliseconds); }
 
     /// A record that exists keeps its `created_ms`.
     bool upsert(const PeerTrustRecord& record);
@@ -81,6 +91,11 @@ public:
     std::size_t prune_undecided(std::size_t keep,
                                 const std::function<bool(const PeerTrustRecord&)>& is_kept);
 
+    /// Whether some decisions are held in memory alone.
+    bool has_pending() const { return !pending_.empty(); }
+    /// Writes the decisions held in memory; true when none is left.
+    bool keep_pending();
+
     /// Changes with every decision that the store records, so that a caller may keep answers.
     std::uint64_t revision() const { return revision_; }
 
@@ -92,8 +107,16 @@ private:
         revision_ += result ? 1 : 0;
         return result;
     }
+    /// A decision about the key was written, or failed and is now held: nothing when removed.
+    bool decided(IdentityKind kind, std::string_view key, bool written,
+                 std::optional<PeerTrustRecord> outcome);
+    bool write(const PeerTrustRecord& record);
+    bool erase(IdentityKind kind, std::string_view key);
+    bool set_decided_column(IdentityKind kind, std::string_view key,
+                            const std::function<void(PeerTrustRecord&)>& change);
 
     sql::Database db_;
+    std::map<std::pair<IdentityKind, std::string>, std::optional<PeerTrustRecord>> pending_;
     std::string problem_;
     std::uint64_t revision_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "base/files.hpp"
@@ -111,16 +112,26 @@ UniqueFd BlobStore::create(BlobInfo& info, std::string_view content) {
             .bind(all...)
             .run();
     };
-    if (file && !(write_all(file, content) && with_columns(info, insert))) {
-        ::unlink(info.local_path.c_str());
+    if (!file) {
+        // The name may be taken by a blob that is already here: that file is not ours to remove.
+        problem_ = reason_of(errno);
         return {};
     }
-    return file;
+    if (!write_all(file, content)) {
+        problem_ = reason_of(errno);
+    } else if (!with_columns(info, insert)) {
+        problem_ = database_->problem();
+    } else {
+        return file;
+    }
+    ::unlink(info.local_path.c_str());
+    return {};
 }
 
 std::optional<BlobInfo> BlobStore::add_local(BlobInfo info, const fs::path& source) {
     const std::optional<std::string> content = read_file(source);
     if (!content) {
+        problem_ = reason_of(errno);
         return std::nullopt;
     }
     info.id = random_id<BlobId>();
@@ -273,11 +284,19 @@ void BlobStore::Pending::note_written(std::uint64_t start, std::uint64_t end) {
     if (range != written.begin() && std::prev(range)->second >= start) {
         start = (--range)->first;
     }
+    // The ranges that merge are counted anew as part of the one that takes their place.
     while (range != written.end() && range->first <= end) {
         end = std::max(end, range->second);
+        received -= range->second - range->first;
         range = written.erase(range);
     }
     written.emplace(start, end);
+    received += end - start;
+}
+
+std::uint64_t BlobStore::received_bytes(BlobId id) const {
+    const auto found = pending_.find(id);
+    return found != pending_.end() ? found->second.received : 0;
 }
 
 bool BlobStore::Pending::whole() const {

@@ -56,8 +56,10 @@ public:
     bool has_blob(BlobId id) const { return get_info(id).has_value(); }
     bool update_status(BlobId id, BlobStatus status);
 
-    /// Copies a file into the store.
+    /// Copies a file into the store. On failure `problem` says why.
     std::optional<BlobInfo> import_local_file(const std::filesystem::path& path);
+    /// Why the last file could not be added, in words for the user.
+    const std::string& problem() const { return problem_; }
 
     /// Copies an image file into the store as the preview of `source`, in place of an earlier one.
     std::optional<BlobInfo> create_preview_blob(BlobId source, const std::filesystem::path& image,
@@ -70,6 +72,8 @@ public:
                           std::string filename);
     /// Chunks may come in any order, but none may be empty or reach beyond the reserved size.
     bool write_chunk(BlobId id, std::uint64_t offset, std::string_view bytes);
+    /// How many of the reserved bytes have been written, however the chunks overlapped.
+    std::uint64_t received_bytes(BlobId id) const;
     /// Ends the writing; the blob becomes Complete only if every byte has arrived.
     bool finalize(BlobId id);
     /// Deletes the file and marks the blob Failed.
@@ -87,6 +91,7 @@ private:
         UniqueFd file;
         std::uint64_t byte_size = 0;
         std::map<std::uint64_t, std::uint64_t> written;  ///< start to end, neither touching
+        std::uint64_t received = 0;                      ///< the bytes that `written` covers
 
         void note_written(std::uint64_t start, std::uint64_t end);
         bool whole() const;
@@ -104,6 +109,7 @@ private:
     sql::Database* database_ = nullptr;
     std::filesystem::path folder_;
     std::map<BlobId, Pending> pending_;
+    std::string problem_;
 };
 
 }  // namespace tindral::plugin::parley

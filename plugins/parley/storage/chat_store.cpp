@@ -76,6 +76,12 @@ constexpr const char* kSaveMessage = R"(
     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,
             (SELECT IFNULL(MAX(stored_order), 0) + 1 FROM messages)))";
 
+constexpr const char* kUndelivered = R"(
+    SELECT id, conversation_id, sender_node_id, sender_name, created_at_ms, kind, delivery_state,
+           payload_json
+    FROM messages WHERE sender_node_id = ?1 AND delivery_state IN (0, 1) AND created_at_ms >= ?2
+    ORDER BY stored_order DESC LIMIT ?3)";
+
 constexpr const char* kNewestMessages = R"(
     SELECT id, conversation_id, sender_node_id, sender_name, created_at_ms, kind, delivery_state,
            payload_json
@@ -156,6 +162,7 @@ std::optional<std::vector<Conversation>> ChatStore::load_conversations() const {
     sql::Query query = db_.prepared(kConversations);
     std::vector<Conversation> conversations;
     Conversation row;
+    row.kept = true;
     while (with_columns(row, [&](auto&... all) { return query.read_row(all...); })) {
         conversations.push_back(row);
     }
@@ -198,7 +205,17 @@ std::optional<std::vector<Message>> ChatStore::load_messages(ConversationId id, 
     constexpr std::uint64_t kEndOfTime = std::numeric_limits<std::int64_t>::max();
     sql::Query query = db_.prepared(kNewestMessages);
     query.bind(id, before_ms == 0 ? kEndOfTime : before_ms - 1, limit);
+    return read_messages(query);
+}
 
+std::vector<Message> ChatStore::load_undelivered(NodeId sender, std::uint64_t since_ms,
+                                                 int limit) const {
+    sql::Query query = db_.prepared(kUndelivered);
+    query.bind(sender, since_ms, limit);
+    return read_messages(query).value_or(std::vector<Message>());
+}
+
+std::optional<std::vector<Message>> ChatStore::read_messages(sql::Query& query) {
     std::vector<Message> messages;
     Message row;
     std::string payload;

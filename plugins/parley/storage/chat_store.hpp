@@ -49,6 +49,9 @@ public:
     std::optional<std::vector<Message>> load_messages(ConversationId id, int limit,
                                                       std::uint64_t before_ms = 0) const;
     bool has_message(MessageId id, ConversationId conversation) const;
+    /// The `limit` latest of the sender's messages written since `since_ms` that were not
+    /// delivered, nor failed, in the order in which they were stored.
+    std::vector<Message> load_undelivered(NodeId sender, std::uint64_t since_ms, int limit) const;
     /// False also when delivery may not change that way.
     bool mark_message_delivery(MessageId id, DeliveryState state);
 
@@ -59,6 +62,9 @@ public:
                          std::uint32_t capabilities);
 
 private:
+    /// Newest first in the query, oldest first in the result.
+    static std::optional<std::vector<Message>> read_messages(sql::Query& query);
+
     sql::Database db_;
 };
 

@@ -32,6 +32,9 @@ struct Conversation {
     // Never stored.
     bool typing = false;
     std::string typing_name;
+    /// Whether the history has it: a device that is only heard of lives in memory, until there is
+    /// something to keep.
+    bool kept = false;
 
     bool operator==(const Conversation&) const = default;
 };

@@ -34,12 +34,14 @@ std::string problem_of(sqlite3* connection) {
     if (connection == nullptr) {
         return "out of memory";
     }
-    const int code = sqlite3_errcode(connection);
-    // A full disk is reported without the system's error number.
-    const int system = (code & 0xff) == SQLITE_FULL ? ENOSPC : sqlite3_system_errno(connection);
-    const bool from_system =
-        system != 0 && (code & 0xff) != SQLITE_CORRUPT && (code & 0xff) != SQLITE_NOTADB;
-    return lowered_first(from_system ? std::strerror(system) : sqlite3_errmsg(connection));
+    const int code = sqlite3_errcode(connection) & 0xff;
+    // A full disk is reported without the system's error number. Other errors than those of the
+    // file system leave in place a number that an earlier, unrelated call set.
+    const int system = code == SQLITE_FULL ? ENOSPC
+                       : code == SQLITE_IOERR || code == SQLITE_CANTOPEN
+                           ? sqlite3_system_errno(connection)
+                           : 0;
+    return lowered_first(system != 0 ? std::strerror(system) : sqlite3_errmsg(connection));
 }
 
 /// Creates the file, or takes the rights of others from it and from what an earlier connection
@@ -61,7 +63,11 @@ Query::~Query() {
 
 int Query::step() {
     const int status = statement_ != nullptr ? sqlite3_step(statement_) : SQLITE_MISUSE;
-    failed_ |= status != SQLITE_ROW && status != SQLITE_DONE;
+    const bool failed = status != SQLITE_ROW && status != SQLITE_DONE;
+    if (failed && statement_ != nullptr && problem_ != nullptr) {
+        *problem_ = problem_of(sqlite3_db_handle(statement_));
+    }
+    failed_ |= failed;
     return status;
 }
 
@@ -151,6 +157,7 @@ bool Database::connect(const std::filesystem::path& path) {
         return false;
     }
     sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+    last_problem_.clear();
     return true;
 }
 
@@ -186,7 +193,22 @@ bool Database::move_aside(const std::filesystem::path& path) {
 }
 
 std::string Database::problem() const {
-    return is_open() ? problem_of(connection_.get()) : open_problem_;
+    if (!is_open()) {
+        return open_problem_;
+    }
+    return last_problem_.empty() ? problem_of(connection_.get()) : last_problem_;
+}
+
+void Database::roll_back() const {
+    if (is_open()) {
+        sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void Database::set_lock_wait(int milliseconds) {
+    if (is_open()) {
+        sqlite3_busy_timeout(connection_.get(), milliseconds);
+    }
 }
 
 std::int64_t Database::user_version() const {
@@ -251,20 +273,28 @@ void Database::close() {
 }
 
 bool Database::exec(const char* sql) {
-    return is_open() &&
-           sqlite3_exec(connection_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!is_open()) {
+        return false;
+    }
+    if (sqlite3_exec(connection_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        last_problem_ = problem_of(connection_.get());
+        return false;
+    }
+    return true;
 }
 
 Query Database::prepared(std::string_view sql) const {
     if (const auto known = statements_.find(sql); known != statements_.end()) {
-        return Query(known->second.get());
+        return Query(known->second.get(), &last_problem_);
     }
     sqlite3_stmt* statement = nullptr;
     if (is_open() && sqlite3_prepare_v2(connection_.get(), sql.data(), static_cast<int>(sql.size()),
                                         &statement, nullptr) == SQLITE_OK) {
         statements_.emplace(sql, statement);
+    } else if (is_open()) {
+        last_problem_ = problem_of(connection_.get());
     }
-    return Query(statement);
+    return Query(statement, &last_problem_);
 }
 
 Transaction::Transaction(const Database& database, Begin begin)
@@ -273,7 +303,7 @@ Transaction::Transaction(const Database& database, Begin begin)
 
 Transaction::~Transaction() {
     if (pending_) {
-        database_.prepared("ROLLBACK").run();
+        database_.roll_back();
     }
 }
 

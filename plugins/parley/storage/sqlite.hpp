@@ -29,7 +29,9 @@ inline constexpr const char* kInMemory = ":memory:";
 /// Values are texts, integers or enumerations; an unsigned 64-bit one is stored with its bits.
 class Query {
 public:
-    explicit Query(sqlite3_stmt* statement) : statement_(statement) {}
+    /// A failing step leaves its reason in `problem`, before anything else can replace it.
+    explicit Query(sqlite3_stmt* statement, std::string* problem = nullptr)
+        : statement_(statement), problem_(problem) {}
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
     ~Query();
@@ -90,6 +92,7 @@ private:
     std::int64_t integer(int index) const;
 
     sqlite3_stmt* statement_;
+    std::string* problem_;
     bool failed_ = false;
 };
 
@@ -114,8 +117,9 @@ public:
 
     /// Where the last `open` put a file that it would not use; empty when it put none aside.
     const std::filesystem::path& set_aside_as() const { return set_aside_as_; }
-    /// Why the last `open`, or while open the last statement, failed, in words for the user: the
-    /// system's reason when there is one, as in "no space left on device".
+    /// Why the last `open`, or while open the last statement that failed, failed, in words for
+    /// the user: the system's reason when there is one, as in "no space left on device". A
+    /// rollback that fails after it does not replace it.
     std::string problem() const;
 
     std::int64_t user_version() const;
@@ -128,6 +132,14 @@ public:
 
     /// The statement is prepared on first use and kept. It serves one query at a time.
     Query prepared(std::string_view sql) const;
+
+    /// Ends the open transaction, if any; its failure is no news, since the error that led here
+    /// may have ended the transaction already.
+    void roll_back() const;
+
+    /// How long a write waits for another connection's lock. A history on the frame thread waits
+    /// only briefly, and tries again later.
+    void set_lock_wait(int milliseconds);
 
 private:
     struct Release {
@@ -143,6 +155,7 @@ private:
     std::unique_ptr<sqlite3, Release> connection_;
     std::filesystem::path set_aside_as_;
     std::string open_problem_;
+    mutable std::string last_problem_;
     mutable std::map<std::string, std::unique_ptr<sqlite3_stmt, Release>, std::less<>> statements_;
 };
 

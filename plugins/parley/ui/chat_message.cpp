@@ -55,7 +55,8 @@ ChatMessage to_chat_message(const Message& message, NodeId self) {
                     .text = message_text(message),
                     .time_text = local_time_text(message.timestamp_ms),
                     .delivery = message.delivery,
-                    .attachment = first_attachment(message)};
+                    .attachment = first_attachment(message),
+                    .timestamp_ms = message.timestamp_ms};
     if (row.text.empty()) {
         row.text = row.attachment.name;
     }

@@ -50,6 +50,8 @@ struct ChatMessage {
     DeliveryState delivery = DeliveryState::Sending;
     Attachment attachment;
     bool saved = true;  ///< false when the history could not keep it
+    std::uint64_t timestamp_ms = 0;
+    bool waiting = false;  ///< sent long ago, and not acknowledged since
 
     bool operator==(const ChatMessage&) const = default;
 };

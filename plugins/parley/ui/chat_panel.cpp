@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "parley/protocol/envelope.hpp"
+#include "parley/ui/composer.hpp"
 #include "sdk/callback.hpp"
 
 namespace tindral::plugin::parley {
@@ -101,8 +101,8 @@ TindralNode ChatPanel::build_conversation() {
 
 TindralNode ChatPanel::build_footer() {
     nodes_.composer_area = host_.ui_create_text_area("Type a message", kComposerRows);
-    // What the message frame carries however its JSON escapes the text.
-    host_.ui_set_max_length(nodes_.composer_area, static_cast<int>(kMaxSealedPayloadSize / 6));
+    // The field and the draft behind it hold the same.
+    host_.ui_set_max_length(nodes_.composer_area, static_cast<int>(Composer::kMaxBytes));
     host_.ui_on_text_change(nodes_.composer_area, method<&ChatCommands::widget_on_composer_change>,
                             &commands_);
     const TindralNode field =
@@ -173,7 +173,7 @@ void ChatPanel::rebuild_sidebar_list(std::vector<SidebarRow> rows) {
 
 void ChatPanel::rebuild_transcript(const ChatState& state) {
     host_.ui_begin_update(panel_id_);
-    transcript_.rebuild(nodes_.transcript_column, state);
+    transcript_.update(nodes_.transcript_column, state);
     host_.ui_end_update(panel_id_);
     if (std::exchange(scroll_to_end_pending_, false)) {
         host_.ui_scroll_to_end(nodes_.transcript_scroll);

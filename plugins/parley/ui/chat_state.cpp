@@ -93,6 +93,15 @@ void ChatState::update_message_delivery(MessageId id, DeliveryState state) {
     }
 }
 
+void ChatState::mark_waiting(std::uint64_t sent_by_ms) {
+    for (ChatMessage& row : transcript_) {
+        if (row.direction == MessageDirection::Outgoing) {
+            change_row(row.waiting,
+                       row.delivery == DeliveryState::Sent && row.timestamp_ms <= sent_by_ms);
+        }
+    }
+}
+
 ChatMessage* ChatState::row_with(BlobId blob) {
     const auto found = std::ranges::find_if(transcript_, [blob](const ChatMessage& row) {
         return row.attachment.exists() && row.attachment.blob == blob;

@@ -24,6 +24,8 @@ public:
     std::string identity_fingerprint;
     /// False while the history goes nowhere, or only into memory.
     bool history_kept = true;
+    /// False while it goes nowhere, not even into memory.
+    bool history_open = true;
     bool panel_attached = false;
     bool focused = false;
     bool drag_hover = false;
@@ -59,6 +61,8 @@ public:
     void set_transcript(std::vector<ChatMessage> rows);
     void append_message(ChatMessage row);
     void update_message_delivery(MessageId id, DeliveryState state);
+    /// Marks the own posts that were sent by `sent_by_ms` and are not delivered yet.
+    void mark_waiting(std::uint64_t sent_by_ms);
     /// Also marks an incoming attachment as downloading.
     void update_attachment_progress(BlobId blob, double fraction);
     void update_attachment_status(BlobId blob, AttachmentStatus status);

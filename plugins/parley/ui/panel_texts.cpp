@@ -65,6 +65,17 @@ std::string size_text(std::uint64_t bytes) {
     return sdk::format("%.*f %s", amount < 10 ? 1 : 0, amount, large ? "MB" : "KB");
 }
 
+std::string conversation_count(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " conversation" : " conversations");
+}
+
+const char* history_state(const ChatViewModel& model) {
+    if (!model.history_open) {
+        return "History unavailable";
+    }
+    return model.history_kept ? "" : "History not kept after this run";
+}
+
 }  // namespace
 
 std::string bulleted(std::initializer_list<std::string> texts) {
@@ -83,9 +94,8 @@ HeaderTexts header_texts(const ChatViewModel& model) {
                                    unread_text(model.total_unread)}),
         .title = kNoSelection,
         .status = kNoSelection,
-        .sidebar_summary =
-            bulleted({std::to_string(model.conversations.size()) + " conversations",
-                      model.history_kept ? "" : "History unavailable", model.identity_fingerprint}),
+        .sidebar_summary = bulleted({conversation_count(model.conversations.size()),
+                                     history_state(model), model.identity_fingerprint}),
         .typing = one_line(model.typing_text)};
     if (const ConversationItem* item = model.selected_item()) {
         texts.title = one_line(item->title);
@@ -111,7 +121,7 @@ std::vector<SidebarRow> sidebar_rows(const ChatViewModel& model) {
 std::string meta_line(const ChatMessage& row) {
     if (row.direction == MessageDirection::Outgoing) {
         return bulleted({"You", row.time_text, word_for(row.delivery, kDeliveryWords),
-                         row.saved ? "" : "Not saved"});
+                         row.waiting ? "Not received yet" : "", row.saved ? "" : "Not saved"});
     }
     return bulleted(
         {row.sender_name.empty() ? "unknown" : one_line(row.sender_name), row.time_text});

@@ -59,7 +59,8 @@ ChatViewModel ChatState::make_view_model() const {
                         .transcript = transcript_,
                         .identity_fingerprint = identity_fingerprint,
                         .identity_available = identity_available,
-                        .history_kept = history_kept};
+                        .history_kept = history_kept,
+                        .history_open = history_open};
     for (const Conversation& conversation : conversations) {
         model.conversations.push_back(
             item_of(conversation, find_peer(conversation.remote_node_id)));

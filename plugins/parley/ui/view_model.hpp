@@ -45,6 +45,7 @@ struct ChatViewModel {
     std::string identity_fingerprint;
     bool identity_available = false;
     bool history_kept = true;
+    bool history_open = true;
     std::map<NodeId, PeerSecurityInfo> peer_security;
     std::map<NodeId, std::string> trust_labels;  ///< only of peers that the user has decided on
 

@@ -55,12 +55,17 @@ int scaled(int length, float scale) {
 
 }  // namespace
 
-bool too_slow(const std::deque<double>& costs) {
-    const auto slow = [](double cost) { return cost > kSlowFrame; };
+bool too_slow(const std::deque<FrameCost>& costs, double now) {
+    const auto slow = [](const FrameCost& cost) { return cost.seconds > kSlowFrame; };
+    const auto latest =
+        static_cast<std::ptrdiff_t>(std::min(costs.size(), GlEffects::kFramesWatched));
     const double slow_time =
-        std::accumulate(costs.begin(), costs.end(), 0.0,
-                        [&](double sum, double cost) { return slow(cost) ? sum + cost : sum; });
-    return std::ranges::count_if(costs, slow) >= kSlowFramesAllowed || slow_time >= kMostSlowTime;
+        std::accumulate(costs.begin(), costs.end(), 0.0, [&](double sum, const FrameCost& cost) {
+            const bool lately = cost.at > now - GlEffects::kSecondsWatched;
+            return slow(cost) && lately ? sum + cost.seconds : sum;
+        });
+    return std::count_if(costs.end() - latest, costs.end(), slow) >= kSlowFramesAllowed ||
+           slow_time >= kMostSlowTime;
 }
 
 std::uint32_t GlEffects::create(Owner owner, const std::string& name,
@@ -197,11 +202,12 @@ GLuint GlEffects::apply(int layer, GLuint image, const EffectFrame& frame) {
         if (attachment.layer != layer) {
             continue;
         }
-        if (affordable(attachment)) {
+        if (affordable(attachment, frame.time)) {
             image = run(attachment, image, frame);
         } else {
             too_costly.push_back(attachment.effect);
-            const auto slowest = std::ranges::max(attachment.costs);
+            const double slowest =
+                std::ranges::max(attachment.costs, {}, &FrameCost::seconds).seconds;
             switched_off_.push_back({attachment.effect, find(attachment.effect)->name, slowest});
         }
     }
@@ -211,9 +217,9 @@ GLuint GlEffects::apply(int layer, GLuint image, const EffectFrame& frame) {
     return image;
 }
 
-bool GlEffects::affordable(Attachment& attachment) {
+bool GlEffects::affordable(Attachment& attachment, double now) {
     while (!attachment.timings.empty()) {
-        const GLuint query = attachment.timings.front().get();
+        const GLuint query = attachment.timings.front().query.get();
         GLuint available = 0;
         glGetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE, &available);
         if (available == 0 && attachment.timings.size() < kTimingsInFlight) {
@@ -221,14 +227,18 @@ bool GlEffects::affordable(Attachment& attachment) {
         }
         GLuint64 nanoseconds = 0;
         glGetQueryObjectui64v(query, GL_QUERY_RESULT, &nanoseconds);
-        attachment.costs.push_back(static_cast<double>(nanoseconds) / 1e9);
-        spare_queries_.push_back(std::move(attachment.timings.front()));
+        attachment.costs.push_back(
+            {attachment.timings.front().at, static_cast<double>(nanoseconds) / 1e9});
+        spare_queries_.push_back(std::move(attachment.timings.front().query));
         attachment.timings.pop_front();
     }
-    while (attachment.costs.size() > kFramesWatched) {
-        attachment.costs.pop_front();
+    // Beyond the last ten frames only the slow ones of the last ten seconds count.
+    std::deque<FrameCost>& costs = attachment.costs;
+    while (costs.size() > kFramesWatched &&
+           (costs.front().seconds <= kSlowFrame || costs.front().at <= now - kSecondsWatched)) {
+        costs.pop_front();
     }
-    return !too_slow(attachment.costs);
+    return !too_slow(costs, now);
 }
 
 bool GlEffects::timer_offered() {
@@ -247,7 +257,8 @@ GLuint GlEffects::run(Attachment& attachment, GLuint original, const EffectFrame
         const GLuint output = run_passes(attachment, original, frame);
         glFinish();
         attachment.costs.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            {frame.time,
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()});
         return output;
     }
     render::GlQuery query;
@@ -260,7 +271,7 @@ GLuint GlEffects::run(Attachment& attachment, GLuint original, const EffectFrame
     glBeginQuery(GL_TIME_ELAPSED, query.get());
     const GLuint output = run_passes(attachment, original, frame);
     glEndQuery(GL_TIME_ELAPSED);
-    attachment.timings.push_back(std::move(query));
+    attachment.timings.push_back({std::move(query), frame.time});
     return output;
 }
 

@@ -20,16 +20,25 @@ struct EffectFrame {
     glm::vec2 cell_size{8, 16};
 };
 
-/// Whether the latest frames of an effect, their costs in seconds, are more than the host can
-/// carry: three over a tenth of a second, or those over it half a second together.
-bool too_slow(const std::deque<double>& costs);
+/// What one frame of an effect cost.
+struct FrameCost {
+    double at = 0;       ///< the frame's time, in seconds on the host's clock
+    double seconds = 0;  ///< what drawing the effect took
+};
+
+/// Whether the latest frames of an effect, the oldest first, are more than the host can carry at
+/// the time `now`: three of the last ten over a tenth of a second, or such slow frames that add up
+/// to half a second within the last ten seconds. The second rule catches an effect that is heavy
+/// only now and then.
+bool too_slow(const std::deque<FrameCost>& costs, double now);
 
 /// Compiles and runs pane effects, and takes off one that costs too much. Its OpenGL context must
 /// be current for as long as it lives.
 class GlEffects final : public PaneEffects {
 public:
-    /// How many of an effect's latest frames count.
+    /// How many of an effect's latest frames count, and for how long a slow one does.
     static constexpr std::size_t kFramesWatched = 10;
+    static constexpr double kSecondsWatched = 10;
 
     std::uint32_t create(Owner owner, const std::string& name,
                          const std::vector<EffectPass>& passes) override;
@@ -66,6 +75,11 @@ private:
         std::string error{};
     };
 
+    struct Timing {
+        render::GlQuery query;
+        double at = 0;
+    };
+
     struct Attachment {
         std::uint32_t effect = 0;
         int layer = 0;
@@ -73,8 +87,8 @@ private:
         std::vector<render::RenderTarget> outputs{};  ///< one for each pass
         render::RenderTarget previous_output{};
         bool started = false;
-        std::deque<render::GlQuery> timings{};  ///< begun and not yet read, the oldest first
-        std::deque<double> costs{};             ///< seconds, of the latest frames
+        std::deque<Timing> timings{};   ///< begun and not yet read, the oldest first
+        std::deque<FrameCost> costs{};  ///< of the latest frames, and the slow ones of late
     };
 
     Effect* find(std::uint32_t effect);
@@ -82,7 +96,7 @@ private:
     GLuint run(Attachment& attachment, GLuint original, const EffectFrame& frame);
     GLuint run_passes(Attachment& attachment, GLuint original, const EffectFrame& frame);
     /// Reads the timings that have come in; false once the effect costs too much.
-    bool affordable(Attachment& attachment);
+    bool affordable(Attachment& attachment, double now);
     bool timer_offered();
     void remove_attachments(const std::function<bool(const Attachment&)>& which);
 

@@ -51,6 +51,7 @@ protected:
                                                            {"/new-t500x500.jpg", picture(5, 5)},
                                                            {"/old-large.jpg", picture(1, 1)},
                                                            {"/page", "<html>"},
+                                                           {"/large", picture(1000, 500)},
                                                            {"/huge", bitmap_header(30000, 30000)}};
         if (request.path == "/held") {
             EXPECT_TRUE(test::wait_until([&] { return released.load(); }));
@@ -164,6 +165,29 @@ TEST_F(Artwork, FourDownloadsRunAtATimeAndARefusedOneCanBeAskedForAgain) {
     wait_for(4);
     EXPECT_THAT(take_log(), testing::Each("Artwork fetch failed: Cancelled"));
     EXPECT_TRUE(download(plain.url("/")).ok);
+}
+
+TEST_F(Artwork, ALargePictureIsKeptAtTheSizeItIsDrawn) {
+    const ArtworkCompletion done = download(plain.url("/large"));
+    ASSERT_TRUE(done.ok);
+    EXPECT_EQ(std::pair(done.artwork.width, done.artwork.height), std::pair(720, 360));
+    EXPECT_EQ(done.artwork.pixels.size(), 720U * 360 * 4);
+    EXPECT_THAT(std::span(done.artwork.pixels).last(4), ElementsAre(0x10, 0x20, 0x30, 0xFF));
+}
+
+TEST(ArtworkCache, HoldsNoMoreBytesThanItsCapacity) {
+    ArtworkCache cache;
+    const std::size_t picture_bytes = std::size_t{720} * 720 * 4;
+    for (int i = 0; i < 128; ++i) {
+        cache.insert(
+            std::to_string(i),
+            {.width = 720, .height = 720, .pixels = std::vector<std::uint8_t>(picture_bytes)});
+        EXPECT_LE(cache.bytes(), ArtworkCache::kByteCapacity);
+    }
+    EXPECT_EQ(cache.status("0"), ArtworkStatus::Unknown);
+    EXPECT_EQ(cache.status("127"), ArtworkStatus::Ready);
+    cache.insert("127", {});
+    EXPECT_LE(cache.bytes(), ArtworkCache::kByteCapacity - picture_bytes) << "a replaced picture";
 }
 
 TEST(ArtworkCache, ForgetsWhatWasLookedUpLeastRecently) {

@@ -40,7 +40,8 @@ public:
     [[nodiscard]] bool watch_until(const std::function<bool()>& over, int frames) {
         return wait_until([&] {
             const auto seen = std::ssize(sights);
-            const bool waiting = seen < frames && show_.position() - start_ > seen / kFrameRate;
+            const bool waiting =
+                seen < frames && show_.position() - start_ > (seen + 1) / kFrameRate;
             step(waiting ? 0 : 0.02);
             return over();
         });

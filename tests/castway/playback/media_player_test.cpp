@@ -6,6 +6,7 @@
 #include <atomic>
 #include <random>
 #include <ranges>
+#include <thread>
 
 #include "base/files.hpp"
 #include "castway/playback/audience.hpp"
@@ -140,6 +141,97 @@ TEST_F(Player, ShowsThePictureOnAHostWithoutSound) {
     ASSERT_TRUE(player.open(clip("a.m4a", {0, 0.1})));
     player.play();
     EXPECT_EQ(player.state(), PlayerState::Stopped);
+}
+
+/// Pictures at `rate` a second that are white and black by turns, the first white.
+std::filesystem::path blinking_clip(const std::filesystem::path& path, double seconds, double rate,
+                                    bool sound) {
+    return test::run_ffmpeg(
+        path, sdk::format(
+                  "-f lavfi -i \"color=white:s=32x32:r=%g:d=%g,format=yuv420p,"
+                  "geq=lum='if(mod(N,2),16,235)':cb=128:cr=128\" %s"
+                  "-c:v libx264 -preset veryfast -g 1 -pix_fmt yuv420p",
+                  rate, seconds,
+                  sound ? sdk::format("-f lavfi -i sine=440:r=48000:d=%g ", seconds).c_str() : ""));
+}
+
+TEST_F(Player, ShowsEachPictureAtTheFirstHostFrameAtOrAfterItsTime) {
+    // The host's frames fall between the pictures' times, and without sound the clock is the
+    // host's own.
+    const struct {
+        double seconds;
+        double rate;
+        bool sound;
+    } clips[] = {{4, 1, true}, {8, 1, false}, {12, 0.25, false}, {2, 24, true}};
+    constexpr double kHostFrame = 0.021;
+    for (const auto& [seconds, rate, sound] : clips) {
+        SCOPED_TRACE(
+            sdk::format("%g s at %g a second, %s", seconds, rate, sound ? "with sound" : "silent"));
+        ASSERT_TRUE(player.open(blinking_clip(
+            dir / sdk::format("%g-%g-%d.mp4", seconds, rate, int{sound}), seconds, rate, sound)));
+        ASSERT_EQ(player.has_audio(), sound);
+        player.play();
+        double clock = 0;
+        double last_pts = -1;
+        std::vector<std::pair<double, double>> shown;  // the picture's time, and when it came
+        ASSERT_TRUE(test::wait_until([&] {
+            if (rate > 1) {
+                // Pictures this close together are kept apart by the decoder, which needs the
+                // time that the host's frames say passes, however busy the machine is.
+                std::this_thread::sleep_for(std::chrono::duration<double>(kHostFrame));
+            }
+            host.play(kHostFrame);
+            player.update(kHostFrame);
+            clock += kHostFrame;
+            const MediaFrame* frame = player.current_frame();
+            if (frame != nullptr && frame->pts != std::exchange(last_pts, frame->pts)) {
+                shown.emplace_back(frame->pts, player.position());
+                clock = shown.size() == 1 ? 0 : clock;
+            }
+            return player.state() == PlayerState::Stopped;
+        }));
+        const auto pictures = std::lround(seconds * rate);
+        ASSERT_EQ(std::ssize(shown), pictures) << "none is skipped";
+        for (const auto& [pts, when] : shown) {
+            EXPECT_GE(when, pts - 0.001) << "shown before its time";
+            EXPECT_LT(when, pts + kHostFrame + 0.005) << "shown late";
+        }
+        EXPECT_NEAR(shown.front().first, 0, 1e-6);
+        if (!sound) {
+            // Sound that comes late holds the clock back, as it should.
+            EXPECT_NEAR(clock, seconds, 0.05) << "from the first picture the clock is the host's";
+        }
+        EXPECT_NEAR(player.position(), seconds, 0.1);
+    }
+}
+
+int thread_count() {
+    return static_cast<int>(
+        std::ranges::distance(std::filesystem::directory_iterator("/proc/self/task")));
+}
+
+TEST_F(Player, AnInputAtItsEndKeepsItsLastPictureButNotItsDecoders) {
+    // Large enough for the decoder to start threads of its own.
+    const std::string file = clip("a.mp4", {1, 1, "1280x720", "-c:v libx264"});
+    // The thread sanitizer's runtime starts a thread of its own with the program's first one.
+    std::thread([] {}).join();
+    const int threads_before = thread_count();
+    ASSERT_TRUE(player.open(file));
+    ASSERT_TRUE(plays_to_the_end(30));
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_NEAR(player.position(), 1, 0.05);
+    EXPECT_TRUE(player.has_video());
+    EXPECT_TRUE(player.has_audio());
+    const MediaFrame* last = player.current_frame();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->width, 1280);
+    EXPECT_GT(picture_of(*last).planes[0].data[0], 200) << "the last, brightest picture";
+    EXPECT_LE(thread_count(), threads_before + 1) << "the packet reader's may stay";
+
+    player.seek(0);
+    audience.begin_anew();
+    ASSERT_TRUE(plays_to_the_end(30));
+    EXPECT_EQ(std::ssize(audience.sights), 30) << "it plays again from the start";
 }
 
 TEST_F(Player, ThePictureKeepsUpWithTheSoundWhileTheHostDrawsNoFrames) {

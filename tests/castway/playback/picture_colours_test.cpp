@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "base/files.hpp"
 #include "castway/playback/media_player.hpp"
 #include "castway/playback/stream_render_surface.hpp"
 #include "sdk/text.hpp"
@@ -184,6 +185,71 @@ INSTANTIATE_TEST_SUITE_P(
                            "gradients",
                            "-c:v ffv1 " + kYuv420 + "-colorspace bt709 -color_range pc"}),
     [](const testing::TestParamInfo<Tagged>& tagged) { return tagged.param.name; });
+
+/// Puts this matrix in place of the first track's, in an MP4 file: a, b, c, d in 16.16 fixed point.
+void set_track_matrix(const std::filesystem::path& file, std::array<std::int32_t, 4> turn) {
+    std::string bytes = *read_file(file);
+    const std::size_t box = bytes.find("tkhd");
+    ASSERT_NE(box, std::string::npos);
+    // After the version, three times and the track's number, a reserved word, the duration, eight
+    // reserved bytes, the layer, the group, the volume and two reserved bytes.
+    const std::size_t matrix = box + 4 + 4 + 4 * 4 + 4 + 8 + 2 + 2 + 2 + 2;
+    const std::array<std::int32_t, 9> numbers{turn[0], turn[1], 0, turn[2], turn[3],
+                                              0,       0,       0, 1 << 30};
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const auto value = static_cast<std::uint32_t>(numbers.at(i));
+        for (int byte = 0; byte < 4; ++byte) {
+            bytes.at(matrix + i * 4 + byte) = static_cast<char>(value >> (24 - 8 * byte));
+        }
+    }
+    test::write_file(file, bytes);
+}
+
+struct Shaped {
+    const char* name;
+    std::string encoding;
+    ImageSize shown;                       ///< the picture's shape on the screen
+    std::array<std::int32_t, 4> matrix{};  ///< the track's, where it is not all 0
+};
+
+class PictureShapes : public testing::TestWithParam<Shaped> {
+protected:
+    test::TempDir dir;
+};
+
+TEST_P(PictureShapes, AreThoseFfmpegShows) {
+    const Shaped& shaped = GetParam();
+    const auto file =
+        test::run_ffmpeg(dir / "clip.mp4",
+                         "-f lavfi -i testsrc2=s=160x90:d=0.1 -frames:v 1 -c:v libx264 -preset "
+                         "veryfast -pix_fmt yuv420p " +
+                             shaped.encoding);
+    if (shaped.matrix != std::array<std::int32_t, 4>{}) {
+        ASSERT_NO_FATAL_FAILURE(set_track_matrix(file, shaped.matrix));
+    }
+    // ffmpeg turns the picture by itself, and is told its shape on the screen. It turns the planes
+    // before it converts them, which moves its chroma samples by up to a pixel: a wrong turn or
+    // shape is off by 80 or more.
+    const auto [width, height] = shaped.shown;
+    const Difference apart = difference(
+        presented(file, shaped.shown),
+        test::ffmpeg_picture(file, shaped.shown, sdk::format("w=%d:h=%d", width, height)));
+    EXPECT_LE(apart.mean, 6) << apart;
+}
+
+constexpr std::int32_t kOne = 1 << 16;
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PictureShapes,
+    testing::Values(Shaped{"WideSamples", "-vf setsar=2", {320, 90}},
+                    Shaped{"Dvd", "-vf scale=72:58,setsar=64/45", {102, 58}},
+                    Shaped{"TurnedRight", "", {90, 160}, {0, kOne, -kOne, 0}},
+                    Shaped{"UpsideDown", "", {160, 90}, {-kOne, 0, 0, -kOne}},
+                    Shaped{"TurnedLeft", "", {90, 160}, {0, -kOne, kOne, 0}},
+                    Shaped{"Mirrored", "", {160, 90}, {-kOne, 0, 0, kOne}},
+                    Shaped{"TurnedAndMirrored", "", {90, 160}, {0, kOne, kOne, 0}},
+                    Shaped{"TurnedWideSamples", "-vf setsar=2", {90, 320}, {0, kOne, -kOne, 0}}),
+    [](const testing::TestParamInfo<Shaped>& shaped) { return shaped.param.name; });
 
 TEST(PictureRange, FullRangeShowsTheSameCodesOtherwise) {
     const test::TempDir dir;

@@ -71,9 +71,10 @@ TEST(FrameQueue, ShowsTheNewestDueFrameSoThatThePictureIsInStepAfterEveryStall) 
             double dt = 0;
             for (int frame = 0; frame < 400; ++frame) {
                 decode_until(clock + dt);
-                frames.present(clock, period, shown);
+                frames.present(clock, shown);
                 ASSERT_TRUE(shown);
                 ASSERT_NEAR(shown->pts, clock, period * 1.001) << "at " << clock << " s";
+                ASSERT_LE(shown->pts, clock + 0.001) << "early at " << clock << " s";
                 if (host_rate >= video_rate && dt < 1.5 / host_rate) {
                     EXPECT_LE(shown->pts - last_shown, period * 1.01) << "skipped at " << clock;
                 }
@@ -86,20 +87,20 @@ TEST(FrameQueue, ShowsTheNewestDueFrameSoThatThePictureIsInStepAfterEveryStall) 
     frames.push({.rgba = {1}, .pts = 0});
     frames.push({.rgba = {1}, .pts = 0.04});
     std::optional<MediaFrame> shown;
-    ASSERT_TRUE(frames.present(0.05, 0.04, shown));
+    ASSERT_TRUE(frames.present(0.05, shown));
     EXPECT_FALSE(frames.take_spare().rgba.empty()) << "used memory comes round again";
 }
 
-TEST(FrameQueue, ShowsAFrameAheadOfTheClockOnlyWhenNoneIsDue) {
+TEST(FrameQueue, ShowsNoFrameBeforeItsTimeBeyondAContainersRounding) {
     FrameQueue frames;
-    for (const double pts : {0.98, 1.01, 1.02, 1.05}) {
+    for (const double pts : {0.98, 1.0005, 1.01, 1.05}) {
         frames.push({.rgba = {1}, .pts = pts});
     }
     std::vector<double> presented;
-    for (std::optional<MediaFrame> shown; frames.present(1, 0.03, shown);) {
+    for (std::optional<MediaFrame> shown; frames.present(1, shown);) {
         presented.push_back(shown->pts);
     }
-    EXPECT_THAT(presented, testing::ElementsAre(0.98, 1.01, 1.02));
+    EXPECT_THAT(presented, testing::ElementsAre(1.0005));
 }
 
 TEST(FrameQueue, AFrameThatIsNotDueHoldsBackNoneBehindIt) {
@@ -108,16 +109,16 @@ TEST(FrameQueue, AFrameThatIsNotDueHoldsBackNoneBehindIt) {
         frames.push({.rgba = {1}, .pts = pts});
     }
     std::optional<MediaFrame> shown;
-    ASSERT_TRUE(frames.present(0.07, 0.03, shown));
+    ASSERT_TRUE(frames.present(0.07, shown));
     EXPECT_EQ(shown->pts, 0.06);
-    EXPECT_FALSE(frames.present(0.07, 0.03, shown));
+    EXPECT_FALSE(frames.present(0.07, shown));
 
     for (const double pts : {0.1, 0.5}) {
         frames.push({.rgba = {1}, .pts = pts});
     }
     frames.drop_late(0.7);
-    EXPECT_FALSE(frames.present(0.7, 0.03, shown)) << "late frames behind it are dropped";
-    ASSERT_TRUE(frames.present(40, 0.03, shown));
+    EXPECT_FALSE(frames.present(0.7, shown)) << "late frames behind it are dropped";
+    ASSERT_TRUE(frames.present(40, shown));
     EXPECT_EQ(shown->pts, 40);
     EXPECT_TRUE(frames.empty());
 }
@@ -151,16 +152,16 @@ TEST(FrameQueue, HandsTheDecodersPicturesBackOnceTheyArePassedOverAndAllMemoryAt
         frames.push(std::move(frame));
     }
     std::optional<MediaFrame> shown;
-    ASSERT_TRUE(frames.present(0.05, 0.04, shown));
+    ASSERT_TRUE(frames.present(0.05, shown));
     EXPECT_EQ(holders(), 2) << "the frame shown and the one still queued";
-    ASSERT_TRUE(frames.present(0.09, 0.04, shown));
+    ASSERT_TRUE(frames.present(0.09, shown));
     EXPECT_EQ(holders(), 1);
     EXPECT_FALSE(frames.take_spare().planes) << "a spare holds no picture of the decoder";
 
     frames.push({.rgba = std::vector<std::uint8_t>(64), .pts = 0.1});
     frames.push({.pts = 0.12});
-    ASSERT_TRUE(frames.present(0.1, 0.04, shown));
-    ASSERT_TRUE(frames.present(0.12, 0.04, shown));
+    ASSERT_TRUE(frames.present(0.1, shown));
+    ASSERT_TRUE(frames.present(0.12, shown));
     frames.clear();
     EXPECT_EQ(frames.take_spare().rgba.capacity(), 0U) << "clearing keeps no spare memory";
 }

@@ -73,14 +73,14 @@ protected:
 
 TEST_F(Session, RetriesFiveTimesWithGrowingWaits) {
     for (const auto wait : {4s, 8s, 16s, 32s, 60s}) {
-        session.on_resolve_error({Category::Network});
+        session.on_resolve_error({.category = Category::Network, .retryable = true});
         EXPECT_EQ(session.next_retry_seconds_remaining(), wait.count());
         pass(wait - 1ms);
         EXPECT_EQ(session.state(), Error);
         pass(1ms);
         EXPECT_EQ(session.state(), Refreshing);
     }
-    session.on_resolve_error({Category::Network});
+    session.on_resolve_error({.category = Category::Network, .retryable = true});
     pass(1h);
     EXPECT_EQ(session.state(), Error);
     EXPECT_EQ(session.generation(), 6U);
@@ -88,9 +88,20 @@ TEST_F(Session, RetriesFiveTimesWithGrowingWaits) {
 
     session.reload();
     EXPECT_EQ(session.state(), Resolving);
-    session.on_resolve_error({Category::Network});
+    session.on_resolve_error({.category = Category::Network, .retryable = true});
     pass(4s);
     start_playing();
+}
+
+TEST_F(Session, RetriesNothingThatTheResolverSaysCannotChange) {
+    for (const Category category :
+         {Category::Network, Category::ResolveFailed, Category::NotFound}) {
+        session.reload();
+        session.on_resolve_error({.category = category, .retryable = false});
+        EXPECT_EQ(session.next_retry_seconds_remaining(), -1)
+            << stream_error_category_name(category);
+        EXPECT_EQ(session.state(), Error);
+    }
 }
 
 TEST_F(Session, RetriesALoginOnceAndAnUnsupportedUrlNever) {
@@ -98,10 +109,10 @@ TEST_F(Session, RetriesALoginOnceAndAnUnsupportedUrlNever) {
     EXPECT_EQ(session.next_retry_seconds_remaining(), -1);
 
     session.reload();
-    session.on_resolve_error({Category::AuthenticationRequired});
+    session.on_resolve_error({.category = Category::AuthenticationRequired, .retryable = true});
     pass(4s);
     ASSERT_EQ(session.state(), Refreshing);
-    session.on_resolve_error({Category::AuthenticationRequired});
+    session.on_resolve_error({.category = Category::AuthenticationRequired, .retryable = true});
     EXPECT_EQ(session.next_retry_seconds_remaining(), -1);
 }
 
@@ -114,7 +125,7 @@ TEST_F(Session, RefreshesAnExpiredSourceWhileItPlaysOn) {
     EXPECT_TRUE(host.log.contains("(reason=expiry, retry=0/5, backoff=0.0s, playback_active=yes)"));
     EXPECT_TRUE(plays_on());
 
-    session.on_resolve_error({Category::Network});
+    session.on_resolve_error({.category = Category::Network, .retryable = true});
     EXPECT_EQ(session.state(), Playing);
     session.tick(10);
     EXPECT_EQ(session.state(), Playing) << "a waiting retry suspends the health checks";

@@ -3,6 +3,7 @@
 #include "castway/artwork/artwork_cache.hpp"
 #include "castway/entry_points.hpp"
 #include "castway/plugin/player_fixture.hpp"
+#include "castway/search/provider_support.hpp"
 #include "sdk/text.hpp"
 
 namespace tindral::plugin::castway {
@@ -111,9 +112,11 @@ TEST_F(Life, AClosedPanelGivesBackItsImages) {
 }
 
 TEST_F(Life, TheImagesOfEarlierSearchesDoNotPileUp) {
-    constexpr std::size_t kRows = 70;
+    // A search shows a page of hits; enough searches for more images than the cache holds.
+    constexpr std::size_t kRows = kSearchPageSize;
+    constexpr std::size_t kRounds = ArtworkCache::kCapacity / kRows + 1;
     start();
-    for (std::size_t round = 0; round < 2; ++round) {
+    for (std::size_t round = 0; round < kRounds; ++round) {
         test::write_file(site.folder / "hits", "");
         for (std::size_t row = 0; row < kRows; ++row) {
             site.add_page(std::to_string(round * kRows + row), site.kShort);
@@ -126,7 +129,7 @@ TEST_F(Life, TheImagesOfEarlierSearchesDoNotPileUp) {
         }));
     }
     EXPECT_LE(host.widgets.image_count(), ArtworkCache::kCapacity);
-    EXPECT_EQ(site.server.requests().size(), 2 * kRows);
+    EXPECT_EQ(site.server.requests().size(), kRounds * kRows);
 }
 
 }  // namespace

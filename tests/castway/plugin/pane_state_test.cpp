@@ -58,6 +58,30 @@ TEST(PaneState, TheQueueThatEveryPanelSavedComesBackOnce) {
     EXPECT_EQ(pane.queue.upcoming().back().uri, "e") << "another queue is added";
 }
 
+TEST(PaneState, KeepsTheQueueAndTheAddressWithinWhatTheHostCanReadBack) {
+    Pane pane("{}");
+    const std::string title(250, 't');
+    for (int i = 0; i < 4000; ++i) {
+        pane.queue.enqueue(
+            {.uri = "https://example.invalid/watch?v=" + std::to_string(i), .title = title});
+    }
+    pane.queue.advance();
+    const std::string saved = pane.saved();
+    EXPECT_LE(saved.size(), kSavedQueueBytes + 1024);
+    Pane restored(saved);
+    ASSERT_TRUE(restored.queue.has_current());
+    EXPECT_EQ(restored.queue.current()->uri, "https://example.invalid/watch?v=0")
+        << "the current item and those next are kept";
+    EXPECT_GT(restored.queue.upcoming().size(), 1000U);
+
+    const std::string two_panels =
+        save_pane_state(pane.session, 1, pane.search, pane.queue, kSavedQueueBytes / 2);
+    EXPECT_LE(2 * two_panels.size(), std::size_t{1} << 19);
+
+    pane.session.set_url(std::string(kSavedUrlBytes + 1, 'u'));
+    EXPECT_THAT(pane.saved(), testing::StartsWith(R"({"url":"")"));
+}
+
 TEST(PaneState, ReadsTheRawBytesThatEarlierVersionsWrote) {
     const Pane pane(
         "{\"playing\":true,\"url\":\"a\tb\",\"queue\":[{\"title\":\"tab\t\\\"]\"},{\"title\":"

@@ -1,8 +1,10 @@
 #include <sys/wait.h>
 
+#include "castway/entry_points.hpp"
 #include "castway/plugin/player_fixture.hpp"
 #include "sdk/text.hpp"
 #include "support/gl_context.hpp"
+#include "support/web_server.hpp"
 
 namespace tindral::plugin::castway {
 namespace {
@@ -81,6 +83,40 @@ TEST_F(Shutdown, WaitsForTheWorkersThatUseTheBridge) {
     host.stop(*plugin);
     EXPECT_TRUE(host.log.contains("provider=Spotify"));
     EXPECT_TRUE(host.log.contains("Plugin shut down"));
+}
+
+TEST_F(Player, FetchesATwitchTokenWithoutHoldingUpTheFramesOrTheQuitting) {
+    std::atomic<bool> answering = false;
+    std::atomic<bool> over = false;
+    const test::WebServer twitch([&](const httplib::Request&, httplib::Response& answer) {
+        if (!answering) {
+            std::ignore = test::wait_until([&] { return over.load(); });
+        }
+        answer.set_content(R"({"access_token": "fresh"})", "application/json");
+    });
+    const std::string& origin = site.server.origin();
+    plugin = host.launch(
+        plugin_exports({origin, origin, origin, origin, twitch.origin(), origin, origin}));
+    ASSERT_NE(plugin, nullptr);
+    host.services.desktop->set_clipboard("id");
+    act("set_twitch_client_id");
+
+    const auto elapsed = [](auto since) { return std::chrono::steady_clock::now() - since; };
+    host.services.desktop->set_clipboard("secret");
+    const auto asked = std::chrono::steady_clock::now();
+    act("fetch_twitch_app_token");
+    EXPECT_LT(elapsed(asked), std::chrono::milliseconds(500)) << "the frame waited for Twitch";
+    linger();  // while the request waits for its answer
+    const auto quitting = std::chrono::steady_clock::now();
+    host.stop(*plugin);
+    EXPECT_LT(elapsed(quitting), std::chrono::seconds(2));
+
+    answering = true;
+    host.start(*plugin);
+    host.services.desktop->set_clipboard("secret");
+    act("fetch_twitch_app_token");
+    EXPECT_TRUE(until([&] { return host.log.contains("Twitch app access token stored"); }));
+    over = true;
 }
 
 }  // namespace

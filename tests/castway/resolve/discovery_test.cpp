@@ -60,6 +60,11 @@ TEST_F(Discovery, AFailedProbeSaysWhyAndTriesNothingElse) {
     const auto hung = discover();
     EXPECT_FALSE(hung.found);
     EXPECT_THAT(hung.error, EndsWith("timed out after 3 seconds"));
+
+    configure(test::write_script(dir / "loud", "/usr/bin/head -c 300000000 /dev/zero"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THAT(discover().error, EndsWith("probe failed: Process wrote more than 64 KiB"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(ModuleDirectory, IsThatOfTheFileThatHoldsTheCode) {

@@ -61,6 +61,18 @@ TEST_F(Resolver, TurnsEachFailureIntoACategoryAndAMessageForTheUser) {
          false, -1},
         {"echo not json", ResolveFailed, "Failed to parse yt-dlp output as JSON",
          "json::parse returned discarded", false, -1},
+        {"true", ResolveFailed, "Failed to parse yt-dlp output as JSON",
+         "json::parse returned discarded", false, -1},
+        {"echo 'ERROR: Unable to download webpage: HTTP Error 404: Not Found' >&2; exit 1",
+         NotFound, "Not found — the server has nothing at this address (HTTP 404)",
+         "Process exited with code 1", false, 1},
+        {"echo 'ERROR: Unable to download webpage: HTTP Error 410: Gone' >&2; exit 1", NotFound,
+         "Not found — the server has nothing at this address (HTTP 410)",
+         "Process exited with code 1", false, 1},
+        {"echo 'ERROR: Unable to download webpage: HTTP Error 403: Forbidden' >&2; exit 1", Refused,
+         "Refused by the server (HTTP 403)", "Process exited with code 1", false, 1},
+        {"echo 'ERROR: Unable to download webpage: HTTP Error 503: Unavailable' >&2; exit 1",
+         Network, "Network error — check your connection", "Process exited with code 1", true, 1},
     };
     for (const auto& [script, category, message, detail, retryable, exit_code] : cases) {
         YtDlpResolver resolver = scripted("head -c 2000 /dev/zero >&2; " + script);
@@ -71,6 +83,17 @@ TEST_F(Resolver, TurnsEachFailureIntoACategoryAndAMessageForTheUser) {
                                                    exit_code, retryable))
             << script;
     }
+}
+
+TEST_F(Resolver, GivesUpAnAnswerTooLargeToRead) {
+    YtDlpResolver resolver = scripted("head -c 100000000 /dev/zero");
+    const auto start = std::chrono::steady_clock::now();
+    resolver.resolve({"url"}, 1, 1);
+    const ResolveError error = next_completion(resolver).error;
+    EXPECT_EQ(error.message, "yt-dlp's answer is too large to be read");
+    EXPECT_EQ(error.detail, "Process wrote more than 32 MiB");
+    EXPECT_FALSE(error.retryable);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 TEST_F(Resolver, GivesUpOnARunThatHangs) {
@@ -104,6 +127,9 @@ TEST_F(Resolver, UnderstandsTheRealProgramsComplaints) {
     YtDlpResolver resolver("yt-dlp", {});
     resolver.resolve({server.url("/page")}, 1, 1);
     EXPECT_EQ(next_completion(resolver).error.category, RateLimited);
+    const test::WebServer nothing_there(test::answer_with(404, ""));
+    resolver.resolve({nothing_there.url("/page")}, 1, 3);
+    EXPECT_EQ(next_completion(resolver).error.category, NotFound);
 
     resolver.resolve({"--version"}, 1, 2);
     EXPECT_THAT(next_completion(resolver).error.stderr_excerpt, HasSubstr("not a valid URL"));

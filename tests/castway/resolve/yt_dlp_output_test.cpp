@@ -30,6 +30,28 @@ TEST(YtDlpOutput, ALiveSourceBecomesAnOpenRequest) {
     EXPECT_FALSE(request.seekable);
 }
 
+TEST(YtDlpOutput, AnAddressAtTheTopWithoutFormatsIsTheOneVariant) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {R"("url": "http://h/a.ts", "format_id": "0", "http_headers": {"Referer": "R"})", 1},
+        {R"("formats": [], "url": "http://h/a.ts")", 1},
+        {R"("formats": [7], "manifest_url": "http://h/a.m3u8")", 1},
+        {R"("formats": [{"url": "http://h/b.ts"}], "url": "http://h/a.ts")", 1},
+        {R"("url": "")", 0},
+        {R"("title": "nothing to play")", 0},
+    };
+    for (const auto& [fields, count] : cases) {
+        const auto source = parse("{" + fields + "}");
+        ASSERT_EQ(source.variants.size(), count) << fields;
+        if (count > 0) {
+            EXPECT_EQ(source.default_variant_index, 0) << fields;
+            EXPECT_THAT(build_media_open_request(source.variants[0], "").url,
+                        testing::StartsWith("http://h/"));
+        }
+    }
+    const auto direct = parse(R"({"url": "http://h/a.ts", "http_headers": {"Referer": "R"}})");
+    EXPECT_EQ(direct.variants[0].http.referer, "R");
+}
+
 TEST(YtDlpOutput, LabelsSayWhatAVariantHolds) {
     const std::pair<std::string, const char*> cases[] = {
         {R"("vcodec": "none", "acodec": "opus", "tbr": 128.9)", "audio opus 128k"},

@@ -50,17 +50,48 @@ END)",
     EXPECT_THAT(further.rows(), IsEmpty());
 }
 
-TEST_F(YtDlpSearch, AFailedRunQuotesTheStartOfItsErrors) {
+TEST_F(YtDlpSearch, AFailedRunQuotesTheStartOfItsErrorsAndSaysItsReason) {
     EXPECT_EQ(SearchOutcome(running("printf '%0500d' 0 >&2; exit 2"), {.text = "x"}).failure(),
               "YouTube (yt-dlp)|Search failed|Process exited with code 2 | stderr: " +
                   std::string(200, '0') + "|retryable");
+    const std::pair<std::string, std::string> reasons[] = {
+        {"WARNING: slow\nERROR: first\nERROR: HTTP Error 403: Forbidden\nmore",
+         "Search failed: HTTP Error 403: Forbidden"},
+        {"ERROR: " + std::string(130, 'x'), "Search failed: " + std::string(120, 'x') + "…"},
+        {"ERROR: " + std::string(119, 'x') + "é", "Search failed: " + std::string(119, 'x') + "…"},
+    };
+    for (const auto& [errors, message] : reasons) {
+        test::write_file(folder / "errors", errors);
+        EXPECT_EQ(SearchOutcome(running("printf \"$(cat errors)\" >&2; exit 1"), {.text = "x"})
+                      .error.message,
+                  message);
+    }
+}
+
+TEST_F(YtDlpSearch, ReadsOnlyAPageOfAHugeAnswerAndStopsWhenCancelled) {
+    // A hundred thousand hits, each one twice.
+    const auto provider = running(R"(i=0; while [ $i -lt 50000 ]; do
+echo "{\"id\":\"v$i\",\"title\":\"$i\"}"; echo "{\"id\":\"v$i\"}"; i=$((i+1)); done)");
+    const auto start = std::chrono::steady_clock::now();
+    const SearchOutcome outcome(provider, {.text = "x"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_TRUE(outcome.ok) << outcome.failure();
+    EXPECT_EQ(outcome.rows().size(), 20U);
+
+    std::string many;
+    for (int i = 0; i < 100000; ++i) {
+        many += "{\"id\":\"v" + std::to_string(i % 7) + "\"}\n";
+    }
+    EXPECT_EQ(parse_ytdlp_search({}, many).items.size(), 7U) << "duplicates are dropped";
+    const CancelFlag cancelled = true;
+    EXPECT_THAT(parse_ytdlp_search({}, many, &cancelled).items, IsEmpty());
 }
 
 TEST_F(YtDlpSearch, TheRealProgramAcceptsTheCommandAndReportsTheMissingNetwork) {
     const YouTubeYtDlpSearchProvider provider({}, "yt-dlp", false, "");
     const SearchOutcome outcome(provider, {.text = "x"});
-    EXPECT_EQ(outcome.error.message, "Search failed");
-    EXPECT_THAT(outcome.error.detail, testing::HasSubstr("Unable to download"));
+    EXPECT_THAT(outcome.error.message, testing::StartsWith("Search failed: "));
+    EXPECT_THAT(outcome.error.message, testing::HasSubstr("Unable to download"));
 }
 
 TEST_F(YtDlpSearch, CancellingEndsARunThatHangs) {

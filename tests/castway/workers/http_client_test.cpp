@@ -1,9 +1,12 @@
 #include "castway/workers/http_client.hpp"
 
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <thread>
 
+#include "base/unique_fd.hpp"
 #include "castway/workers/trickling_server.hpp"
 #include "support/web_server.hpp"
 
@@ -76,6 +79,59 @@ TEST(HttpClient, GivesUpAServerThatTricklesAtTheDeadlineAndAtOnceWhenCancelled) 
         });
         EXPECT_EQ(outcome(request), "Cancelled");
     }
+}
+
+/// Answers one connection with a status line and then header lines without end, until the client
+/// hangs up or a minute has passed, and counts what it sent.
+class EndlessHeaders {
+public:
+    EndlessHeaders() {
+        sockaddr_in address{
+            .sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        socklen_t size = sizeof(address);
+        EXPECT_EQ(bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(listen(listener_.get(), 4), 0);
+        getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::jthread([this] { serve(); });
+    }
+    EndlessHeaders(const EndlessHeaders&) = delete;
+    EndlessHeaders& operator=(const EndlessHeaders&) = delete;
+    ~EndlessHeaders() { shutdown(listener_.get(), SHUT_RDWR); }
+
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::size_t sent() const { return sent_; }
+
+private:
+    void serve() {
+        const UniqueFd client(accept(listener_.get(), nullptr, nullptr));
+        std::string line = "HTTP/1.1 200 OK\r\n";
+        const auto until = std::chrono::steady_clock::now() + 1min;
+        for (int n = 0; client && std::chrono::steady_clock::now() < until; ++n) {
+            const ssize_t written = send(client.get(), line.data(), line.size(), MSG_NOSIGNAL);
+            if (written <= 0) {
+                return;
+            }
+            sent_ += written;
+            line = "X-Filler-" + std::to_string(n) + ": " + std::string(40, 'v') + "\r\n";
+        }
+    }
+
+    UniqueFd listener_{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    int port_ = 0;
+    std::atomic<std::size_t> sent_ = 0;
+    std::jthread thread_;
+};
+
+TEST(HttpClient, RefusesHeadersWithoutEndSoonAfterTheirBound) {
+    const EndlessHeaders server;
+    const auto start = std::chrono::steady_clock::now();
+    const auto response = send_http_request({.origin = server.origin(), .path = "/"});
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error(), "Response headers too large");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    // What the system buffers on the way, and what arrives while the bound is looked at.
+    EXPECT_LT(server.sent(), std::size_t{64} << 20);
 }
 
 TEST(HttpClient, RefusesAnOversizedBodyAndBadAddresses) {

@@ -44,6 +44,24 @@ TEST(GlazeInTheWindow, AShaderIsWrittenTunedAndRewrittenWhileTheHostRuns) {
     EXPECT_EQ(background(), (Rgba{0, 51, 0}));
 }
 
+// The macros expand to 65,536 terms, which overflow the stack of the driver's compiler.
+TEST(GlazeInTheWindow, AFileThatCrashesTheCompilerLeavesTheHostRunningAtEveryStart) {
+    std::string bomb = "#version 330 core\nout vec4 frag_color;\n#define T0 1.0\n";
+    for (int i = 1; i <= 16; ++i) {
+        bomb += "#define T" + std::to_string(i) + " T" + std::to_string(i - 1) + "+T" +
+                std::to_string(i - 1) + "\n";
+    }
+    bomb += "void main() { frag_color = vec4(T16); }\n";
+    ASSERT_TRUE(replace_file(*user_config_dir() / "plugins/glaze/shaders/bomb.glsl", bomb));
+    for (int start = 0; start < 2; ++start) {
+        test::HostProcess host({.plugins = {"glaze"}});
+        ASSERT_TRUE(host.wait_for("Refused 'bomb': the graphics driver's compiler crashed on it"));
+        ASSERT_TRUE(host.wait_for("Loaded 17 effects"));
+        ASSERT_TRUE(host.run({"key", "Ctrl+Shift+F"}));
+        EXPECT_TRUE(host.wait_for("CRT")) << "the host goes on";
+    }
+}
+
 /// Frames a second, over one second.
 double frame_rate(test::HostProcess& host) {
     const auto frame = [&] { return host.dump()["frame"].get<double>(); };
@@ -100,6 +118,25 @@ TEST(GlazeInTheWindow, AnEffectThatCostsTooMuchIsSwitchedOffUntilItsFileChanges)
     ASSERT_TRUE(host.wait_for("Reloaded: costly"));
     ASSERT_TRUE(host.run({"key", "Ctrl+Shift+]"}));
     ASSERT_TRUE(host.wait_for("[18/18] costly"));
+}
+
+// Heavy for a tenth of a second in every two: ten frames pass in a fifth of a second, so only the
+// frames of the last seconds can tell.
+TEST(GlazeInTheWindow, AnEffectThatIsSlowNowAndThenIsSwitchedOffToo) {
+    test::HostProcess host({.plugins = {"glaze"}});
+    ASSERT_TRUE(host.wait_for("Loaded 17 effects"));
+    const std::string text =
+        "#version 330 core\nin vec2 v_texcoord;\nout vec4 frag_color;\nuniform sampler2D u_input;\n"
+        "uniform float u_time;\nvoid main() {\n    float sum = 0.0;\n"
+        "    int loops = mod(u_time, 2.0) < 0.1 ? 1000 : 0;\n"
+        "    for (int i = 0; i < loops; ++i) { sum = sin(sum + float(i)); }\n"
+        "    frag_color = texture(u_input, v_texcoord) + vec4(sum * 1e-9);\n}\n";
+    ASSERT_TRUE(replace_file(*user_config_dir() / "plugins/glaze/shaders/fitful.glsl", text));
+    ASSERT_TRUE(host.wait_for("Loaded external shader 'fitful'"));
+    for (const char* keys : {"Ctrl+Shift+[", "Ctrl+Shift+F"}) {
+        ASSERT_TRUE(host.run({"key", keys}));
+    }
+    ASSERT_TRUE(host.wait_for("Effect 'fitful' was switched off"));
 }
 
 }  // namespace

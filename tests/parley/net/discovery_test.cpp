@@ -96,18 +96,50 @@ TEST_F(Discovery, AFullTableMakesRoomWithTheDeviceHeardLeastRecentlyButKeepsWhat
     EXPECT_TRUE(discovery.has_peer(NodeId{last}));
 }
 
-TEST_F(Discovery, ABeaconFromElsewhereNeitherRenamesNorMovesAVerifiedDevice) {
-    discovery.set_rules(
-        {.verified_address = [](NodeId node) { return node == NodeId{5} ? "127.0.0.1" : ""; }});
+TEST_F(Discovery, ABeaconFromElsewhereOrAnotherPortNeitherRenamesNorMovesAVerifiedDevice) {
+    discovery.set_rules({.verified_endpoint = [](NodeId node) {
+        return node == NodeId{5} ? VerifiedEndpoint{"127.0.0.1", 1} : VerifiedEndpoint{};
+    }});
     hear({NodeId{5}, "real", 1});
-    broadcast_datagram_from(stranger_address(0), encode_beacon({NodeId{5}, "Mallory", 2}));
-    broadcast_datagram_from(stranger_address(0), encode_beacon({NodeId{6}, "other"}));
-    ASSERT_TRUE(test::wait_until([&] {
-        tick(0);
-        return discovery.has_peer(NodeId{6});
-    }));
-    EXPECT_EQ(discovery.get_peer(NodeId{5})->name, "real");
-    EXPECT_EQ(discovery.get_peer(NodeId{5})->address, "127.0.0.1");
+    const Seconds announced = discovery.get_peer(NodeId{5})->announced_since;
+    for (const auto& [address, port] : {std::pair{stranger_address(0), 2}, {"127.0.0.1", 3}}) {
+        const auto claimed = static_cast<std::uint16_t>(port);
+        tick(1);
+        broadcast_datagram_from(address, encode_beacon({NodeId{5}, "Mallory", claimed}));
+        // From its own address, another port is tried beside the verified one.
+        const auto tried_beside = [&] {
+            const DiscoveredPeer& peer = *discovery.get_peer(NodeId{5});
+            const auto& others = peer.other_ports;
+            return address == "127.0.0.1"
+                       ? !others.empty() && others.front().tcp_port == claimed
+                       : peer.alternative && peer.alternative->tcp_port == claimed &&
+                             peer.alternative->address == address;
+        };
+        ASSERT_TRUE(test::wait_until([&] {
+            tick(0);
+            return tried_beside();
+        }));
+        const DiscoveredPeer& real = *discovery.get_peer(NodeId{5});
+        EXPECT_EQ(std::tuple(real.name, real.address, real.tcp_port, real.announced_since),
+                  std::tuple("real", "127.0.0.1", 1, announced))
+            << address << ":" << port;
+    }
+}
+
+TEST_F(Discovery, ADeviceThatHopsBetweenPortsAndAddressesIsNoNewAnnouncement) {
+    hear({NodeId{7}, "hopper", 1});
+    const Seconds announced = discovery.get_peer(NodeId{7})->announced_since;
+    for (int hop = 0; hop < 4; ++hop) {
+        tick(1);
+        broadcast_datagram_from(
+            stranger_address(hop),
+            encode_beacon({NodeId{7}, "hopper", static_cast<std::uint16_t>(hop + 2)}));
+        ASSERT_TRUE(test::wait_until([&] {
+            tick(0);
+            return discovery.get_peer(NodeId{7})->tcp_port == hop + 2;
+        }));
+        EXPECT_EQ(discovery.get_peer(NodeId{7})->announced_since, announced) << hop;
+    }
 }
 
 }  // namespace

@@ -244,6 +244,37 @@ TEST_F(TwoDevices, PostsThatTheReceiverCouldNotKeepAreNotAcknowledgedAndAreTaken
     EXPECT_THAT(ann.acknowledged, Each(Pair(testing::_, 2)));
 }
 
+TEST_F(TwoDevices, APostThatTheReceiverCouldNotKeepComesAgainOnTheSameSessionOnceThereIsRoom) {
+    const int sessions = ann.logged("Connected to");
+    bob.keeps_posts = false;
+    const MessageId id = ann.send(bob.id(), "kept at last");
+    lan.run_for(Seconds(90));  // refused again and again, until the wait is at its longest
+    EXPECT_EQ(ann.delivery[id], Sent);
+    EXPECT_THAT(bob.batches.size(), Gt(3u));
+
+    bob.keeps_posts = true;
+    lan.run_for(Seconds(61));
+    EXPECT_EQ(ann.delivery[id], Delivered);
+    EXPECT_THAT(bob.received, ElementsAre("kept at last"));
+    EXPECT_EQ(ann.logged("Connected to"), sessions);
+
+    lan.run_for(Seconds(61));  // acknowledged, it is sent no more
+    EXPECT_THAT(ann.acknowledged, ElementsAre(Pair(id, 1)));
+}
+
+TEST_F(TwoDevices, APostThatWasNotAcknowledgedGoesAgainWithTheNextSession) {
+    bob.keeps_posts = false;
+    const MessageId id = ann.send(bob.id(), "across sessions");
+    lan.run_for(Seconds(1));
+    bob.keeps_posts = true;
+    const std::size_t refused = bob.batches.size();
+    bob.transport->stop();
+    bob.start();
+    ASSERT_TRUE(lan.run_until([&] { return ann.delivery[id] == Delivered; }));
+    EXPECT_THAT(bob.received, ElementsAre("across sessions"));
+    EXPECT_EQ(bob.batches.size(), refused + 1);  // at once, not after a wait
+}
+
 TEST_F(TwoDevices, NothingIsSentWithoutItsPermission) {
     ann.trust(bob, PermissionMask::FileTransfer);
     ann.transport->send_ephemeral(TypingStartEvent{ann.id(), conversation_with(bob.id()), "Ann"});

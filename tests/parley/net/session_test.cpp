@@ -244,11 +244,11 @@ TEST_F(Sessions, ASecondConnectionOfAConnectedPeerIsNoLoss) {
     EXPECT_EQ(ann.delivery[ann.send(mallory.id(), "hi")], DeliveryState::Sent);
 }
 
-TEST_F(Sessions, OnlyARecentPostWithoutAnAnswerIsRepeatedOnANewConnection) {
+TEST_F(Sessions, EveryPostWithoutAnAnswerAndOnlySuchIsRepeatedOnANewConnection) {
     RawPeer first = dial();
     first.shake_hands();
     first.sync();
-    ann.send(mallory.id(), "old");
+    const MessageId old = ann.send(mallory.id(), "old");
     lan.run_for(Seconds(3));
     const MessageId answered = ann.send(mallory.id(), "answered");
     const MessageId recent = ann.send(mallory.id(), "recent");
@@ -258,9 +258,11 @@ TEST_F(Sessions, OnlyARecentPostWithoutAnAnswerIsRepeatedOnANewConnection) {
 
     RawPeer second = dial();
     second.shake_hands();
-    const std::vector<Frame> repeated = second.sync();
-    ASSERT_EQ(repeated.size(), 1);
-    EXPECT_EQ(decode_chat_post(repeated[0].payload).value().msg_id, recent);
+    std::vector<MessageId> repeated;
+    for (const Frame& frame : second.sync()) {
+        repeated.push_back(decode_chat_post(frame.payload).value().msg_id);
+    }
+    EXPECT_THAT(repeated, testing::ElementsAre(old, recent));
 }
 
 TEST_F(Sessions, APeerThatNeverReadsIsDroppedOnceItsQueueIsFull) {
@@ -308,11 +310,12 @@ TEST_F(Sessions, IdleConnectionsAreBoundedAndKeepNobodyOut) {
     };
     idle(ChatSessionManager::kMaxHandshakes);
     lan.run_for(Seconds(6));
-    // Each newcomer takes the place of the oldest from its own address; the first such line of
-    // each address is written, the others are folded into a summary.
+    // Each newcomer takes the place of the oldest from its own address; the first such line is
+    // written, and the others, from whatever address, are folded into a summary.
     idle(10);
-    ASSERT_TRUE(lan.run_until([&] { return ann.logged("reason=handshake_limit") == 8; }));
-    EXPECT_TRUE(idlers.front().is_dropped());
+    ASSERT_TRUE(lan.run_until([&] { return idlers.front().is_dropped(); }));
+    lan.run_for(Seconds(1));
+    EXPECT_EQ(ann.logged("reason=handshake_limit"), 1);
 
     RawPeer peer = dial();
     peer.shake_hands();
@@ -323,6 +326,7 @@ TEST_F(Sessions, IdleConnectionsAreBoundedAndKeepNobodyOut) {
 TEST_F(Sessions, InventedDevicesGetABoundedNumberOfDials) {
     const UniqueFd mute = net::listen_on(0);
     ann.log.clear();
+    const long opens = tcp_active_opens();
     for (std::uint64_t id = 1; id <= ChatSessionManager::kMaxHandshakes + 10; ++id) {
         // Node ids from the range in which inbound connections are numbered.
         const NodeId invented{0xffffffff00000000 + id};
@@ -330,7 +334,10 @@ TEST_F(Sessions, InventedDevicesGetABoundedNumberOfDials) {
                                 encode_beacon({invented, "fake", net::local_port(mute)}));
         lan.tick(Seconds(0));
     }
-    EXPECT_EQ(ann.logged("connecting to fake"), ChatSessionManager::kMaxHandshakes);
+    // Ann and Bob each hear them all.
+    EXPECT_EQ(tcp_active_opens() - opens, 2 * ChatSessionManager::kMaxHandshakes);
+    // What invented devices make us log is folded: at most the first line shows.
+    EXPECT_LE(ann.logged("connecting to"), 1);
 
     RawPeer peer = dial();
     peer.shake_hands();

@@ -15,26 +15,6 @@
 namespace tindral::plugin::parley {
 namespace {
 
-/// The connections this network namespace has begun: each dial is one.
-long tcp_active_opens() {
-    std::ifstream snmp("/proc/net/snmp");
-    std::string names;
-    std::string values;
-    while (std::getline(snmp, names) && std::getline(snmp, values)) {
-        if (names.starts_with("Tcp:")) {
-            std::istringstream name_words(names);
-            std::istringstream value_words(values);
-            for (std::string name, value; name_words >> name && value_words >> value;) {
-                if (name == "ActiveOpens") {
-                    return std::stol(value);
-                }
-            }
-        }
-    }
-    ADD_FAILURE() << "no TCP counters";
-    return 0;
-}
-
 /// How long, in frame time, until the two are connected both ways; 10 s at most.
 Seconds time_to_connect(Lan& lan, const Device& ann, const Device& bob) {
     Seconds waited{};
@@ -88,6 +68,32 @@ TEST(Strangers, BeaconsThatClaimTwoTrustedDevicesElsewhereKeepThemApartNoLonger)
         bee.start();
         EXPECT_LT(time_to_connect(lan, alpha, bee), Seconds(5));
     }
+}
+
+TEST(Strangers, BeaconsFromATrustedDevicesOwnAddressWithDeadPortsKeepItApartNoLonger) {
+    Lan lan;
+    Device& alpha = lan.add("Alpha");
+    Device& bee = lan.add("Bee");
+    alpha.trust(bee);
+    bee.trust(alpha);
+    ASSERT_LT(time_to_connect(lan, alpha, bee), Seconds(5));
+
+    // From the devices' own address, hundreds of beacons a second, each port dead.
+    Strangers strangers(lan, Seconds(0));
+    for (int copy = 0; copy < 8; ++copy) {
+        for (const Device* device : {&alpha, &bee}) {
+            strangers.add_refusing(device->id(), "127.0.0.1");
+        }
+    }
+    // Bee freezes until Alpha gives up its session, and comes back with the port it had.
+    for (Seconds frozen{}; frozen < Seconds(16); frozen += Seconds(0.25)) {
+        strangers.announce();
+        alpha.transport->tick(Seconds(0.25));
+    }
+    ASSERT_EQ(alpha.logged("Lost connection to Bee."), 1);
+    const long opens = tcp_active_opens();
+    EXPECT_LT(time_to_connect(lan, alpha, bee), Seconds(5));
+    EXPECT_LE(tcp_active_opens() - opens, 2);  // one dial each, where the other was verified
 }
 
 TEST(Strangers, ABlockedAnnouncementFromManyIdsIsLoggedOnceInAWhile) {
@@ -165,13 +171,16 @@ TEST(Strangers, AKeyThatReconnectsInALoopIsSlowedAndCostsTwoLinesASession) {
               ChatSessionManager::kMaxSessionsPerPeerPerMinute + 1);
 }
 
-TEST(Strangers, AChurnOfSlowHandshakesKeepsOutNoPeerThatDialsIn) {
+/// A peer that dials in beside connections that never finish their hellos, from `addresses`, which
+/// each dial again at once when they are closed.
+void churn_of_slow_handshakes(int addresses, int per_address, Seconds trickle) {
+    raise_descriptor_limit();
     Lan lan;
     Device& ann = lan.add("Ann");
-    Churn churn(lan, ann, 64, 4);
+    Churn churn(lan, ann, addresses, per_address, trickle);
     lan.run_for(Seconds(20));
     // Thousands of connections, as from an attacker who dials again at once.
-    ASSERT_GE(churn.opened(), 10'000);
+    ASSERT_GE(churn.opened(), trickle == Seconds{} ? 10'000 : 1'000) << churn.opened();
     Seconds waited{};
     lan.on_tick = [&, churn_tick = std::move(lan.on_tick)](Seconds dt) {
         churn_tick(dt);
@@ -181,7 +190,7 @@ TEST(Strangers, AChurnOfSlowHandshakesKeepsOutNoPeerThatDialsIn) {
     // As a device does, it dials again a little later when its connection is closed at once.
     const auto dial_in = [&] {
         for (;;) {
-            RawPeer peer(lan, ann, friendly, stranger_address(100));
+            RawPeer peer(lan, ann, friendly, stranger_address(addresses + 10));
             peer.write(build_frame(FrameType::auth_hello, *peer.handshake.make_hello(peer.self)));
             if (std::optional<Frame> answer = peer.read()) {
                 const auto agreement =
@@ -200,6 +209,14 @@ TEST(Strangers, AChurnOfSlowHandshakesKeepsOutNoPeerThatDialsIn) {
         dial_in();
         EXPECT_EQ(ann.logged("Connected to raw."), before + 1) << attempt;
         EXPECT_LT(waited, Seconds(5)) << attempt;
+    }
+}
+
+TEST(Strangers, AChurnOfSlowHandshakesKeepsOutNoPeerThatDialsIn) {
+    for (const auto& [addresses, per_address, trickle] :
+         {std::tuple{64, 4, Seconds{}}, {256, 1, Seconds(0.9)}}) {
+        SCOPED_TRACE(addresses);
+        churn_of_slow_handshakes(addresses, per_address, trickle);
     }
 }
 

@@ -1,6 +1,8 @@
 // The transfer rules against frames in every wrong order, without a socket.
 #include <gmock/gmock.h>
 
+#include <span>
+
 #include "base/files.hpp"
 #include "parley/net/transfer_manager.hpp"
 #include "parley/support/device.hpp"
@@ -34,6 +36,9 @@ struct Transfers : testing::Test {
     }
 
     void on_event(const EphemeralEvent& event) {
+        if (const auto* progress = std::get_if<TransferProgressEvent>(&event)) {
+            received.push_back(progress->bytes_done);
+        }
         if (const auto* failed = std::get_if<TransferFailedEvent>(&event)) {
             outcomes.push_back(failed->reason);
         } else if (std::holds_alternative<TransferCompleteEvent>(event)) {
@@ -69,6 +74,7 @@ struct Transfers : testing::Test {
     bool can_send = true;
     std::vector<std::string> sent;
     std::vector<std::string> outcomes;
+    std::vector<std::uint64_t> received;  ///< the bytes of each progress event
 };
 
 TEST_F(Transfers, AFinishedDownloadIsFinal) {
@@ -85,6 +91,58 @@ TEST_F(Transfers, AFinishedDownloadIsFinal) {
     EXPECT_THAT(outcomes, ElementsAre("complete"));
     EXPECT_EQ(read_file(store.blob_path(kBlob)), "abcd");
     EXPECT_EQ(sent.back(), R"({"blob_id":4,"reason":"storage_error"})");
+}
+
+TEST_F(Transfers, ProgressCountsTheBytesReceivedWhateverTheOrderOfTheChunks) {
+    offer(10);
+    chunk(8, "ij");
+    chunk(0, "ab");
+    chunk(0, "ab");
+    chunk(1, "bcd");
+    chunk(4, "efgh");
+    EXPECT_THAT(received, ElementsAre(2, 4, 4, 6, 10));
+    tell(blob_complete);
+    EXPECT_THAT(outcomes, ElementsAre("complete"));
+}
+
+TEST_F(Transfers, ATransferThatStopsMovingFailsOnBothSidesAndFreesItsPlace) {
+    const BlobId unanswered = upload("never accepted");
+    std::vector<BlobId> stalled;
+    for (std::size_t index = 0; index < TransferManager::kMaxDownloadsPerPeer; ++index) {
+        stalled.push_back(random_id<BlobId>());
+        offer(1 << 20, stalled.back());
+        chunk(0, std::string(1000, 'x'), stalled.back());
+    }
+    const BlobId moving = random_id<BlobId>();
+    transfers.tick(Seconds(20));
+    offer(4, moving);  // refused: every place is taken
+    EXPECT_EQ(decode_blob_reject(sent.back()).value().reason, "storage_error");
+
+    std::uint64_t offset = 0;
+    for (int second = 21; second <= 90; ++second) {
+        if (second % 30 == 0) {
+            chunk(offset++, "x", stalled.front());  // slow, but never still for long
+        }
+        transfers.tick(Seconds(second));
+    }
+    // All but the slow download, and the upload that was never answered.
+    const auto timed_out = static_cast<int>(stalled.size() - 1 + 1);
+    EXPECT_EQ(std::ranges::count(outcomes, TransferManager::kTimedOut), timed_out);
+    EXPECT_TRUE(transfers.has_active_transfer(stalled.front()));
+    EXPECT_FALSE(transfers.has_active_transfer(unanswered));
+    for (const BlobId blob : std::span(stalled).subspan(1)) {
+        EXPECT_FALSE(std::filesystem::exists(store.blob_path(blob)));
+        EXPECT_EQ(store.get_info(blob).value().status, BlobStatus::Failed);
+    }
+    int cancels = 0;
+    for (const std::string& frame : sent) {
+        const auto cancel = decode_blob_cancel(frame);
+        cancels += cancel && cancel->reason == TransferManager::kTimedOut;
+    }
+    EXPECT_EQ(cancels, timed_out);
+
+    offer(4, moving);
+    EXPECT_TRUE(transfers.has_active_transfer(moving));
 }
 
 TEST_F(Transfers, AFrameActsOnlyOnItsOwnDirectionAndPeer) {
@@ -145,7 +203,7 @@ TEST_F(Transfers, AReceiverMayRefuseACompletedUploadUntilItsSessionEnds) {
     for (const BlobId blob : {refused, kept}) {
         tell(blob_accept, blob);
     }
-    transfers.tick();
+    transfers.tick(Seconds(0));
     ASSERT_THAT(outcomes, ElementsAre("complete", "complete"));
     tell(blob_cancel, refused, kStranger);
     tell(blob_cancel, refused);
@@ -193,13 +251,13 @@ TEST_F(Transfers, AChunkThatWasNotQueuedIsSentAgain) {
     const BlobId blob = upload(noise(4 * TransferManager::kChunkSize + 1));
     tell(blob_accept, blob);
     can_send = false;
-    transfers.tick();
+    transfers.tick(Seconds(0));
     EXPECT_EQ(transfers.get_transfer(blob)->bytes_done, 0);
 
     can_send = true;
-    transfers.tick();
+    transfers.tick(Seconds(0));
     EXPECT_THAT(outcomes, IsEmpty());
-    transfers.tick();
+    transfers.tick(Seconds(0));
     EXPECT_THAT(outcomes, ElementsAre("complete"));
     EXPECT_EQ(sent.size(), 1 + 5 + 1);
 }
@@ -208,7 +266,7 @@ TEST_F(Transfers, AnUploadWhoseFileHasShrunkFailsAndTellsThePeer) {
     const BlobId blob = upload("whole");
     test::write_file(store.blob_path(blob), "wh");
     tell(blob_accept, blob);
-    transfers.tick();
+    transfers.tick(Seconds(0));
     EXPECT_THAT(outcomes, ElementsAre("read failed"));
     EXPECT_EQ(decode_blob_cancel(sent.back()).value().reason, "storage_error");
 }
@@ -237,7 +295,7 @@ TEST_F(Transfers, AFinishedTransferLeavesTheTableAndStaysFinished) {
     chunk(0, "xy");
     tell(blob_complete);
     tell(blob_accept, rejected);
-    transfers.tick();
+    transfers.tick(Seconds(0));
     transfers.begin_upload(kPeer, {}, kKnown, "f", store.get_info(rejected).value());
     EXPECT_EQ(outcomes.size(), outcome_count);
     EXPECT_EQ(read_file(store.blob_path(kBlob)), "ab");

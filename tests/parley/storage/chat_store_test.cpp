@@ -40,7 +40,8 @@ TEST_F(History, AnUpsertNeverTakesBackWhatIsStored) {
     store.update_last_message(kBob, 50, "preview");
     store.upsert_conversation({kBob, 1, NodeId{2}, "Bob", 10, 20, 30, 4, {"other", 0}, ""});
 
-    const Conversation expected{kBob, 1, NodeId{2}, "Bob", 0, 20, 50, 4, {"draft", 2}, "preview"};
+    Conversation expected{kBob, 1, NodeId{2}, "Bob", 0, 20, 50, 4, {"draft", 2}, "preview"};
+    expected.kept = true;
     EXPECT_THAT(store.load_conversations().value(),
                 ElementsAre(expected, Field(&Conversation::id, kAnn)));
     EXPECT_EQ(store.load_draft(kBob), expected.draft);
@@ -263,6 +264,29 @@ TEST(HistoryFile, ThatCannotBeReadToTheEndGivesNoHistoryRatherThanAShortOne) {
     damage(path);
     EXPECT_EQ(store.load_messages(kAnn, 100), std::nullopt);
     EXPECT_THAT(store.database().problem(), testing::HasSubstr("malformed"));
+}
+
+TEST_F(History, AWriteThatFailsIsExplainedByItsOwnReasonWhateverTheRollbackSays) {
+    const auto failed_write = [&] {
+        sql::Transaction transaction(store.database());
+        Message large = message_at(1);
+        large.parts = {TextPart{std::string(4 << 20, 'x')}};
+        return !store.save_message(large);
+    };
+    store.database().set_lock_wait(0);
+    sql::Database other;
+    ASSERT_TRUE(other.open(dir / "new" / "folder" / "chat.db"));
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    EXPECT_TRUE(failed_write());
+    EXPECT_EQ(store.database().problem(), "database is locked");
+    other.close();
+
+    store.close();
+    const test::SmallDisk disk(dir / "small");
+    ASSERT_TRUE(store.open(dir / "small" / "chat.db") && store.init_schema());
+    store.upsert_conversation({.id = kAnn});
+    EXPECT_TRUE(failed_write());
+    EXPECT_EQ(store.database().problem(), "no space left on device");
 }
 
 TEST(HistoryPath, IsPerDeviceUnlessShared) {

@@ -6,8 +6,11 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 
 #include "parley/net/socket.hpp"
+#include "parley/protocol/frames.hpp"
 
 namespace tindral::plugin::parley {
 namespace {
@@ -38,8 +41,28 @@ void broadcast_datagram_from(const std::string& from, std::string_view bytes) {
               static_cast<ssize_t>(bytes.size()));
 }
 
+long tcp_active_opens() {
+    std::ifstream snmp("/proc/net/snmp");
+    std::string names;
+    std::string values;
+    while (std::getline(snmp, names) && std::getline(snmp, values)) {
+        if (names.starts_with("Tcp:")) {
+            std::istringstream name_words(names);
+            std::istringstream value_words(values);
+            for (std::string name, value; name_words >> name && value_words >> value;) {
+                if (name == "ActiveOpens") {
+                    return std::stol(value);
+                }
+            }
+        }
+    }
+    ADD_FAILURE() << "no TCP counters";
+    return 0;
+}
+
 std::string stranger_address(int index) {
-    return "127.0.0." + std::to_string(2 + index);
+    const int host = 2 + index;
+    return "127.0." + std::to_string(host / 256) + "." + std::to_string(host % 256);
 }
 
 UniqueFd connect_from(const std::string& from, std::uint16_t port) {
@@ -99,12 +122,31 @@ void Strangers::announce() const {
     }
 }
 
-Churn::Churn(Lan& lan, const Device& target, int addresses, int per_address)
-    : lan_(lan), target_(target) {
+Churn::Churn(Lan& lan, const Device& target, int addresses, int per_address, Seconds trickle)
+    : lan_(lan), target_(target), trickle_(trickle) {
     for (int index = 0; index < addresses * per_address; ++index) {
         connections_.push_back({stranger_address(index % addresses), UniqueFd()});
     }
-    lan_.on_tick = [this](Seconds) { replace_closed(); };
+    lan_.on_tick = [this](Seconds dt) {
+        clock_ += dt;
+        replace_closed();
+        this->trickle(dt);
+    };
+}
+
+void Churn::trickle(Seconds dt) {
+    if (trickle_ == Seconds{} || (since_trickled_ += dt) < trickle_) {
+        return;
+    }
+    since_trickled_ = {};
+    static const std::string hello = build_frame(FrameType::auth_hello, std::string(4000, '{'));
+    for (Connection& connection : connections_) {
+        if (connection.socket && connection.sent < hello.size()) {
+            const ssize_t sent = ::send(connection.socket.get(), &hello[connection.sent], 1,
+                                        MSG_DONTWAIT | MSG_NOSIGNAL);
+            connection.sent += sent == 1 ? 1 : 0;
+        }
+    }
 }
 
 Churn::~Churn() {
@@ -121,9 +163,12 @@ void Churn::replace_closed() {
         socklen_t size = sizeof peer;
         const bool taken =
             open && ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
-        if (!open || (!taken && connection.waited)) {
+        const bool may_open = trickle_ == Seconds{} || clock_ - connection.opened_at >= Seconds(1);
+        if ((!open || (!taken && connection.waited)) && may_open) {
             connection.socket = connect_from(connection.from, target_.port);
             connection.waited = false;
+            connection.sent = 0;
+            connection.opened_at = clock_;
             ++opened_;
         } else {
             connection.waited = !taken;

@@ -13,8 +13,12 @@ namespace tindral::plugin::parley {
 /// Broadcasts a datagram on the discovery port from `from`, any address in 127.0.0.0/8.
 void broadcast_datagram_from(const std::string& from, std::string_view bytes);
 
-/// 127.0.0.`2 + index`: an address of this machine that no device uses.
+/// 127.0.0.`2 + index`, and on into 127.0.1.0 and beyond: an address of this machine that no
+/// device uses.
 std::string stranger_address(int index);
+
+/// The connections this network namespace has begun: each dial is one.
+long tcp_active_opens();
 
 /// Starts a connection to this machine's `port` from `from`.
 UniqueFd connect_from(const std::string& from, std::uint16_t port);
@@ -54,10 +58,12 @@ private:
 /// Connections from many addresses that never say a word, each replaced as soon as it is closed,
 /// as long as the LAN runs. One that the system has not completed by the next tick, since the
 /// device's listener had no room, is given up and dialled again: the listener is never left
-/// without connections that wait for it.
+/// without connections that wait for it. With `trickle`, each sends the next byte of a hello
+/// that never ends after that much frame time, and is opened again a second after the last time,
+/// under the rate that an address may begin handshakes at.
 class Churn {
 public:
-    Churn(Lan& lan, const Device& target, int addresses, int per_address);
+    Churn(Lan& lan, const Device& target, int addresses, int per_address, Seconds trickle = {});
     Churn(const Churn&) = delete;
     Churn& operator=(const Churn&) = delete;
     ~Churn();
@@ -66,17 +72,23 @@ public:
 
 private:
     void replace_closed();
+    void trickle(Seconds dt);
 
     Lan& lan_;
     const Device& target_;
     struct Connection {
         std::string from;
         UniqueFd socket;
-        bool waited = false;  ///< was not taken by the last tick
+        bool waited = false;   ///< was not taken by the last tick
+        std::size_t sent = 0;  ///< of the hello
+        Seconds opened_at{-1};
     };
 
     std::vector<Connection> connections_;
     long opened_ = 0;
+    Seconds trickle_;
+    Seconds since_trickled_{};
+    Seconds clock_{};
 };
 
 }  // namespace tindral::plugin::parley

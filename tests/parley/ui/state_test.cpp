@@ -78,6 +78,31 @@ TEST(State, TheTranscriptIsCappedAndRevisedOnlyByVisibleChanges) {
     EXPECT_EQ(state.transcript_revision(), revision);
 }
 
+TEST(State, AnOwnPostThatWaitedLongForItsPeerSaysSoUntilItIsDelivered) {
+    ChatState state;
+    for (const auto& [id, sent_ms, direction, delivery] :
+         {std::tuple{1, 1000, MessageDirection::Outgoing, DeliveryState::Sent},
+          {2, 5000, MessageDirection::Outgoing, DeliveryState::Sent},
+          {3, 1000, MessageDirection::Outgoing, DeliveryState::Failed},
+          {4, 1000, MessageDirection::Incoming, DeliveryState::Delivered}}) {
+        state.append_message({.id = MessageId{static_cast<std::uint64_t>(id)},
+                              .direction = direction,
+                              .time_text = "09:05",
+                              .delivery = delivery,
+                              .timestamp_ms = static_cast<std::uint64_t>(sent_ms)});
+    }
+    state.mark_waiting(2000);
+    std::vector<std::string> lines;
+    std::ranges::transform(state.transcript(), std::back_inserter(lines), meta_line);
+    EXPECT_THAT(lines,
+                testing::ElementsAre("You • 09:05 • Sent • Not received yet", "You • 09:05 • Sent",
+                                     "You • 09:05 • Failed", "unknown • 09:05"));
+
+    state.update_message_delivery(MessageId{1}, DeliveryState::Delivered);
+    state.mark_waiting(2000);
+    EXPECT_EQ(meta_line(state.transcript().front()), "You • 09:05 • Delivered");
+}
+
 TEST(State, TheHeaderFollowsTheSelectedPeer) {
     ChatState state;
     const auto header = [&] { return header_texts(state.make_view_model()); };
