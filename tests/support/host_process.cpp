@@ -55,7 +55,8 @@ std::filesystem::path host_program() {
 }
 
 HostProcess::HostProcess(const Options& options)
-    : child_(start_host(options)), replies_(std::move(child_.output())) {}
+    // A dump holds every notice and log line.
+    : child_(start_host(options)), replies_(std::move(child_.output()), kNoSizeLimit) {}
 
 HostProcess::~HostProcess() {
     if (!ended_) {

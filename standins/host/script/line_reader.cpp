@@ -19,7 +19,7 @@ std::optional<std::string> LineReader::next() {
             return take(end);
         }
         scanned_ = pending_.size();
-        if (scanned_ > kLongestLine) {
+        if (scanned_ > longest_) {
             // The rest of the line goes unread into memory.
             skipping_ = true;
             pending_.clear();
@@ -33,7 +33,7 @@ std::optional<std::string> LineReader::next() {
 }
 
 std::optional<std::string> LineReader::take(std::size_t end) {
-    overlong_ = skipping_ || end > kLongestLine;
+    overlong_ = skipping_ || end > longest_;
     std::string line = overlong_ ? std::string() : pending_.substr(0, end);
     pending_.erase(0, end + 1);
     scanned_ = 0;

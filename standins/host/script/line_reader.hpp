@@ -12,10 +12,11 @@ namespace tindral::host {
 /// call, so that a caller that asks once a frame keeps its pace whatever the source holds.
 class LineReader {
 public:
-    /// Longer lines are skipped up to their line break.
+    /// What a script's line may hold; longer lines are skipped up to their line break.
     static constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 
-    explicit LineReader(UniqueFd source) : source_(std::move(source)) {}
+    explicit LineReader(UniqueFd source, std::size_t longest = kLongestLine)
+        : source_(std::move(source)), longest_(longest) {}
 
     /// The next line without its line break, if it has arrived whole. A line that was too long
     /// comes as an empty one for which `overlong` holds.
@@ -32,6 +33,7 @@ private:
     std::optional<std::string> take(std::size_t end);
 
     UniqueFd source_;
+    const std::size_t longest_;
     std::string pending_;
     /// How much of `pending_` holds no line break.
     std::size_t scanned_ = 0;
