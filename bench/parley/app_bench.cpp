@@ -733,7 +733,7 @@ void invented_devices(benchmark::State& state) {
                    .value = bytes / 1024,
                    .unit = "KiB/s",
                    .at_most = 4});
-    bench::report({"parley: processor beside them", cores, "cores"});
+    bench::report({"parley: processor beside the invented devices", cores, "cores"});
 }
 BENCHMARK(invented_devices)->Iterations(1);
 

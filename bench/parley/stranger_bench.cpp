@@ -178,7 +178,8 @@ void handshake_churn(benchmark::State& state) {
                    .value = std::ranges::max(trickling.connecting),
                    .unit = "s",
                    .at_most = 5});
-    bench::report({"parley: processor beside them", std::ranges::max(trickling.cores), "cores"});
+    bench::report(
+        {"parley: processor beside those slow hellos", std::ranges::max(trickling.cores), "cores"});
 }
 BENCHMARK(handshake_churn)->Iterations(kRounds);
 
