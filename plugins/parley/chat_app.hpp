@@ -78,6 +78,8 @@ private:
     void apply_saved_username();
     void refresh_widget_tree();
     void notify(const std::string& message, const char* level, int seconds) const;
+    /// Tells the user when a post of the text would not fit in one frame.
+    bool fits_in_a_post(const std::string& text) const;
 
     // chat_app_composer.cpp: writing and sending
     void widget_on_composer_change(const char* text) override;

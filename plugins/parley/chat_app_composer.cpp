@@ -5,6 +5,8 @@
 #include <span>
 
 #include "parley/chat_app.hpp"
+#include "parley/protocol/chat_protocol.hpp"
+#include "parley/protocol/envelope.hpp"
 #include "parley/protocol/peer_text.hpp"
 #include "parley/storage/paths.hpp"
 #include "sdk/text.hpp"
@@ -27,7 +29,30 @@ ContentPart part_for(const BlobInfo& blob) {
     return FilePart{file, blob.filename};
 }
 
+/// What a post of this text takes in its frame, as the transport will encode it: ids and time as
+/// long as they can be, since the text's own escapes are what decides.
+std::size_t post_size(const std::string& text) {
+    constexpr std::uint64_t kLongest = ~std::uint64_t{0};
+    return encode_chat_post({.msg_id = MessageId{kLongest},
+                             .conv_id = ConversationId{kLongest},
+                             .parts = {TextPart{text}},
+                             .ts = kLongest})
+        .size();
+}
+
 }  // namespace
+
+bool ChatApp::fits_in_a_post(const std::string& text) const {
+    const std::size_t size = post_size(text);
+    if (size <= kMaxSealedPayloadSize) {
+        return true;
+    }
+    notify(sdk::format("The message is too long to send: written out it takes %zu KiB, and a "
+                       "message carries at most %zu KiB. Send it in parts.",
+                       (size + 1023) >> 10, kMaxSealedPayloadSize >> 10),
+           "warn", kRefusalSeconds);
+    return false;
+}
 
 void ChatApp::widget_on_composer_change(const char* text) {
     // The field shows all that was typed; a text that was cut goes back to it.
@@ -56,7 +81,8 @@ void ChatApp::note_draft_bound(bool whole) {
 }
 
 void ChatApp::on_composer_send() {
-    if (composer_.is_blank() || state_.selected_conversation() == nullptr) {
+    if (composer_.is_blank() || state_.selected_conversation() == nullptr ||
+        !fits_in_a_post(composer_.text())) {
         return;
     }
     post(TextPart{composer_.text()}, composer_.text());
@@ -70,7 +96,7 @@ void ChatApp::on_send_clipboard() {
     const std::string text = sdk::or_empty(host_.clipboard_get_text());
     if (text.empty()) {
         notify("Clipboard is empty", "warn", 2);
-    } else if (state_.selected_conversation() != nullptr) {
+    } else if (state_.selected_conversation() != nullptr && fits_in_a_post(text)) {
         post(TextPart{text}, text);
     }
 }

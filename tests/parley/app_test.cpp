@@ -100,6 +100,21 @@ TEST_F(Alone, AConversationThatCannotBeDeletedStaysAndTheUserIsTold) {
     EXPECT_FALSE(ann.sees("demo-peer"));
 }
 
+TEST_F(Alone, AMessageTooLongForOnePostIsKeptInTheComposerAndTheUserIsTold) {
+    act("add_demo_peer");
+    // Quotes take twice their size written out; letters fit up to the draft's bound.
+    const std::string quotes(40'000, '"');
+    ann.say(quotes);
+    EXPECT_TRUE(host.notices.contains("The message is too long to send"));
+    EXPECT_EQ(ann.composer().text, quotes);
+    EXPECT_FALSE(ann.sees("You"));
+
+    const std::string letters(60'000, 'a');
+    ann.say(letters);
+    EXPECT_TRUE(ann.shows(letters));
+    EXPECT_EQ(ann.composer().text, "");
+}
+
 TEST_F(Alone, ADraftHoldsWhatAMessageCanAndItsPaneStateStaysReadable) {
     constexpr std::size_t kHostReadsUpTo = 1 << 20;
     act("add_demo_peer");
