@@ -50,8 +50,11 @@ void keep_to_owner(const std::filesystem::path& path) {
     if (const UniqueFd file = open_file(path, O_RDWR | O_CREAT, kOwnerOnly)) {
         ::fchmod(file.get(), kOwnerOnly);
     }
+    // Through a link the mode would be another file's to lose.
     for (const char* companion : {"-wal", "-shm", "-journal"}) {
-        ::chmod((path.string() + companion).c_str(), kOwnerOnly);
+        if (const UniqueFd file = open_file(path.string() + companion, O_RDONLY | O_NOFOLLOW)) {
+            ::fchmod(file.get(), kOwnerOnly);
+        }
     }
 }
 

@@ -176,6 +176,21 @@ TEST(HistoryFile, IsForItsOwnersEyesAloneEvenIfAnEarlierRunLeftItOpen) {
     EXPECT_EQ(later.load_conversations().value().size(), 1);
 }
 
+TEST(HistoryFile, LeavesTheModeOfAFileThatACompanionsNameLinksTo) {
+    const test::TempDir dir;
+    const fs::path users = test::write_file(dir / "notes.txt", "mine");
+    fs::permissions(users, fs::perms(0644));
+    for (const char* companion : {"chat.db-wal", "chat.db-shm", "chat.db-journal"}) {
+        fs::create_symlink(users, dir / companion);
+        {
+            ChatStore store;
+            store.open(dir / "chat.db");
+            EXPECT_EQ(fs::status(users).permissions(), fs::perms(0644)) << companion;
+        }
+        fs::remove(dir / companion);
+    }
+}
+
 /// Runs statements on a file as another program would, with none of the store's checks.
 void run_sql(const fs::path& path, const char* statements) {
     sqlite3* connection = nullptr;
