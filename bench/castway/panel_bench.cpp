@@ -96,8 +96,10 @@ void uploads_per_frame(benchmark::State& state) {
         };
         require(host.run_until(drawn_to_the_end, 0.004) && g_uploads > 0, "no video");
     }
+    // Each picture of the clip is three planes, each a texture of its own.
+    constexpr int kPlanes = 3;
     report({.name = "castway: uploads of a video frame drawn again and again",
-            .value = static_cast<double>(g_uploads) / kVideoFrames,
+            .value = static_cast<double>(g_uploads) / (kVideoFrames * kPlanes),
             .at_most = 1});
 }
 BENCHMARK(uploads_per_frame)->Iterations(1);

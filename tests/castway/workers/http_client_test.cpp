@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "base/unique_fd.hpp"
@@ -97,7 +98,14 @@ public:
     }
     EndlessHeaders(const EndlessHeaders&) = delete;
     EndlessHeaders& operator=(const EndlessHeaders&) = delete;
-    ~EndlessHeaders() { shutdown(listener_.get(), SHUT_RDWR); }
+    ~EndlessHeaders() {
+        over_ = true;
+        shutdown(listener_.get(), SHUT_RDWR);
+        // Wakes a send that waits for a client that no longer reads.
+        if (const int client = client_; client >= 0) {
+            shutdown(client, SHUT_RDWR);
+        }
+    }
 
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
     std::size_t sent() const { return sent_; }
@@ -105,9 +113,10 @@ public:
 private:
     void serve() {
         const UniqueFd client(accept(listener_.get(), nullptr, nullptr));
+        client_ = client.get();
         std::string line = "HTTP/1.1 200 OK\r\n";
         const auto until = std::chrono::steady_clock::now() + 1min;
-        for (int n = 0; client && std::chrono::steady_clock::now() < until; ++n) {
+        for (int n = 0; client && !over_ && std::chrono::steady_clock::now() < until; ++n) {
             const ssize_t written = send(client.get(), line.data(), line.size(), MSG_NOSIGNAL);
             if (written <= 0) {
                 return;
@@ -120,13 +129,25 @@ private:
     UniqueFd listener_{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
     int port_ = 0;
     std::atomic<std::size_t> sent_ = 0;
+    std::atomic<int> client_ = -1;
+    std::atomic<bool> over_ = false;
     std::jthread thread_;
 };
 
+std::ptrdiff_t open_sockets() {
+    return std::ranges::count_if(
+        std::filesystem::directory_iterator("/proc/self/fd"), [](const auto& entry) {
+            std::error_code error;
+            return read_symlink(entry.path(), error).string().starts_with("socket:");
+        });
+}
+
 TEST(HttpClient, RefusesHeadersWithoutEndSoonAfterTheirBound) {
     const EndlessHeaders server;
+    const std::ptrdiff_t sockets_before = open_sockets();
     const auto start = std::chrono::steady_clock::now();
     const auto response = send_http_request({.origin = server.origin(), .path = "/"});
+    EXPECT_LE(open_sockets(), sockets_before + 1) << "the server's end alone stays open";
     ASSERT_FALSE(response);
     EXPECT_EQ(response.error(), "Response headers too large");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
