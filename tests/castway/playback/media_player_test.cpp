@@ -41,7 +41,7 @@ protected:
     test::Audience audience{
         host,
         {[this](double dt) { player.update(dt); }, [this] { return player.position(); },
-         [this] { return player.current_frame(); }}};
+         [this] { return player.current_frame(); }, [this] { return player.next_frame_time(); }}};
 };
 
 TEST_F(Player, PausesResumesAndStops) {
