@@ -288,7 +288,9 @@ TEST_F(Player, OneWildPictureStampNeitherFreezesThePictureNorPutsOffTheEnd) {
             std::string("-c:v libx264 -bsf:v 'setts=pts=if(") + leap + "\\,PTS)'";
         ASSERT_TRUE(player.open(clip(name, {6, 6, "64x48", options})));
         audience.begin_anew();
-        ASSERT_TRUE(plays_to_the_end(170));
+        // All but the last picture are waited for, so that a slow decoder passes none of them
+        // over and the stills measured below are the player's own.
+        ASSERT_TRUE(plays_to_the_end(179));
         EXPECT_NEAR(player.position(), 6, 1);
         ASSERT_GT(std::ssize(audience.sights), 150);
         EXPECT_GT(audience.sights.back().sound_time, 5);
