@@ -96,6 +96,14 @@ bool FrameQueue::empty() const {
     return frames_.empty();
 }
 
+std::optional<double> FrameQueue::earliest() const {
+    const std::lock_guard lock(queue_mutex_);
+    if (frames_.empty()) {
+        return std::nullopt;
+    }
+    return std::ranges::min_element(frames_, {}, &MediaFrame::pts)->pts;
+}
+
 void FrameQueue::clear() {
     const std::lock_guard lock(queue_mutex_);
     frames_.clear();

@@ -26,6 +26,8 @@ public:
     /// At 8 frames. A live input may queue up to 180, as long as they stay within 128 MiB.
     bool is_full(bool is_live) const;
     bool empty() const;
+    /// The time of the earliest frame queued.
+    std::optional<double> earliest() const;
     /// Also lets go of the spare memory.
     void clear();
 

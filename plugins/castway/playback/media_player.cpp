@@ -276,4 +276,8 @@ const MediaFrame* MediaPlayer::current_frame() const {
     return is_open() && media_->shown ? &*media_->shown : nullptr;
 }
 
+std::optional<double> MediaPlayer::next_frame_time() const {
+    return is_open() ? media_->frames.earliest() : std::nullopt;
+}
+
 }  // namespace tindral::plugin

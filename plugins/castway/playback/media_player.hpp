@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "castway/playback/media_frame.hpp"
@@ -67,6 +68,9 @@ public:
 
     /// Null while there is none. Valid until the next `update`.
     const MediaFrame* current_frame() const;
+    /// When the earliest picture that is decoded and not yet shown is due; none while the decoder
+    /// has none ready.
+    std::optional<double> next_frame_time() const;
     /// Counts the frames presented, over all inputs.
     std::uint64_t frame_serial() const { return presented_frames_; }
 

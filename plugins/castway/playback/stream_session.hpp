@@ -75,6 +75,7 @@ public:
 
     const MediaFrame* current_frame() const { return player_.current_frame(); }
     std::uint64_t frame_serial() const { return player_.frame_serial(); }
+    std::optional<double> next_frame_time() const { return player_.next_frame_time(); }
     double playback_position() const { return player_.position(); }
     double playback_duration() const { return player_.duration(); }
     MediaPresentationKind presentation_kind() const;

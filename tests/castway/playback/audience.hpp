@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,9 +14,12 @@
 
 namespace tindral::test {
 
-/// Stands in for the sound device and the screen, and keeps all that it hears and sees. It plays as
-/// fast as the machine allows but waits for a frame that is due, so speed makes no difference: a
-/// player that needs the clock to move before it can deliver that frame never gets to the end.
+/// Stands in for the sound device and the screen, and keeps all that it hears and sees. The host
+/// draws its frames as fast as the machine allows, and the sound device, which is the clock of a
+/// player with sound, holds still while the next picture is not decoded yet or is due: so a slow
+/// decoder changes nothing of what is seen or heard, and a player that needs its clock to move
+/// before it can deliver that picture never gets to the end. A player without sound keeps its own
+/// time, and must wait for its pictures by itself.
 class Audience {
 public:
     static constexpr double kFrameRate = 30;
@@ -32,19 +36,25 @@ public:
         std::function<void(double dt)> advance;
         std::function<double()> position;
         std::function<const plugin::MediaFrame*()> frame;
+        /// When the earliest picture that is decoded and not yet shown is due.
+        std::function<std::optional<double>()> next_frame;
     };
 
     Audience(TestHost& host, Show show) : host_(host), show_(std::move(show)) {}
 
-    /// `frames` is how many there are to wait for, at 30 a second.
+    /// `frames` is how many pictures there are to wait for. The pictures must be at least a host
+    /// frame apart.
     [[nodiscard]] bool watch_until(const std::function<bool()>& over, int frames) {
         return wait_until([&] {
-            const auto seen = std::ssize(sights);
-            const bool waiting =
-                seen < frames && show_.position() - start_ > (seen + 1) / kFrameRate;
-            step(waiting ? 0 : 0.02);
+            step(std::ssize(sights) >= frames || !awaits_picture());
             return over();
         });
+    }
+
+    /// The next picture would be passed over if the clock moved on: either the decoder has not
+    /// delivered it, however soon it is due, or it is due now.
+    static bool awaits_picture(std::optional<double> next_frame, double position) {
+        return !next_frame || *next_frame <= position;
     }
 
     /// When the first and the last audible sample were played, and how long the longest pause was.
@@ -84,10 +94,14 @@ private:
 
     static double seconds(std::size_t floats) { return floats / kFloatsPerSecond; }
 
-    void step(double dt) {
+    static constexpr double kHostFrame = 0.02;
+
+    bool awaits_picture() const { return awaits_picture(show_.next_frame(), show_.position()); }
+
+    void step(bool sound_plays) {
         const double before = show_.position();
-        std::vector<float> played = host_.play(dt);
-        show_.advance(dt);
+        std::vector<float> played = host_.play(sound_plays ? kHostFrame : 0);
+        show_.advance(kHostFrame);
         played.resize(std::lround(std::max(show_.position() - before, 0.0) * kFloatsPerSecond));
         sound.insert(sound.end(), played.begin(), played.end());
 

@@ -41,7 +41,7 @@ protected:
     test::Audience audience{
         host,
         {[this](double dt) { player.update(dt); }, [this] { return player.position(); },
-         [this] { return player.current_frame(); }}};
+         [this] { return player.current_frame(); }, [this] { return player.next_frame_time(); }}};
 };
 
 TEST_F(Player, PausesResumesAndStops) {
@@ -171,16 +171,17 @@ TEST_F(Player, ShowsEachPictureAtTheFirstHostFrameAtOrAfterItsTime) {
             dir / sdk::format("%g-%g-%d.mp4", seconds, rate, int{sound}), seconds, rate, sound)));
         ASSERT_EQ(player.has_audio(), sound);
         player.play();
+        const auto pictures = std::lround(seconds * rate);
         double clock = 0;
         double last_pts = -1;
         std::vector<std::pair<double, double>> shown;  // the picture's time, and when it came
         ASSERT_TRUE(test::wait_until([&] {
-            if (sound) {
-                // The sound is the clock, and it does not wait for the decoder: give the decoder
-                // the time that the host's frames say passes, however busy the machine is.
-                std::this_thread::sleep_for(std::chrono::duration<double>(kHostFrame));
-            }
-            host.play(kHostFrame);
+            // The sound is the clock, and it does not wait for the decoder: the sound device does,
+            // so that a busy machine changes nothing.
+            const bool holds =
+                sound && std::ssize(shown) < pictures &&
+                test::Audience::awaits_picture(player.next_frame_time(), player.position());
+            host.play(holds ? 0 : kHostFrame);
             player.update(kHostFrame);
             clock += kHostFrame;
             const MediaFrame* frame = player.current_frame();
@@ -190,14 +191,10 @@ TEST_F(Player, ShowsEachPictureAtTheFirstHostFrameAtOrAfterItsTime) {
             }
             return player.state() == PlayerState::Stopped;
         }));
-        const auto pictures = std::lround(seconds * rate);
         ASSERT_EQ(std::ssize(shown), pictures) << "none is skipped";
-        for (bool first = true; const auto& [pts, when] : shown) {
+        for (const auto& [pts, when] : shown) {
             EXPECT_GE(when, pts - 0.001) << "shown before its time";
-            // The sound does not wait for the decoder's first picture on a busy machine.
-            if (!std::exchange(first, false) || !sound) {
-                EXPECT_LT(when, pts + kHostFrame + 0.005) << "shown late";
-            }
+            EXPECT_LT(when, pts + kHostFrame + 0.005) << "shown late";
         }
         EXPECT_NEAR(shown.front().first, 0, 1e-6);
         if (!sound) {
@@ -291,7 +288,9 @@ TEST_F(Player, OneWildPictureStampNeitherFreezesThePictureNorPutsOffTheEnd) {
             std::string("-c:v libx264 -bsf:v 'setts=pts=if(") + leap + "\\,PTS)'";
         ASSERT_TRUE(player.open(clip(name, {6, 6, "64x48", options})));
         audience.begin_anew();
-        ASSERT_TRUE(plays_to_the_end(170));
+        // All but the last picture are waited for, so that a slow decoder passes none of them
+        // over and the stills measured below are the player's own.
+        ASSERT_TRUE(plays_to_the_end(179));
         EXPECT_NEAR(player.position(), 6, 1);
         ASSERT_GT(std::ssize(audience.sights), 150);
         EXPECT_GT(audience.sights.back().sound_time, 5);

@@ -116,11 +116,13 @@ TEST(FrameQueue, AFrameThatIsNotDueHoldsBackNoneBehindIt) {
     for (const double pts : {0.1, 0.5}) {
         frames.push({.rgba = {1}, .pts = pts});
     }
+    EXPECT_EQ(frames.earliest(), 0.1) << "the next one due, not the one in front";
     frames.drop_late(0.7);
     EXPECT_FALSE(frames.present(0.7, shown)) << "late frames behind it are dropped";
     ASSERT_TRUE(frames.present(40, shown));
     EXPECT_EQ(shown->pts, 40);
     EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(frames.earliest(), std::nullopt);
 }
 
 TEST(FrameQueue, HoldsMoreOfALiveInputButNotMoreThanMemoryAllows) {

@@ -86,7 +86,7 @@ protected:
     Audience audience{
         host,
         {[this](double dt) { session.tick(dt); }, [this] { return session.playback_position(); },
-         [this] { return session.current_frame(); }}};
+         [this] { return session.current_frame(); }, [this] { return session.next_frame_time(); }}};
 };
 
 struct Recording {
@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, Recorded, testing::ValuesIn(kRecordings),
 TEST_F(Streaming, ARecordingCutOffByItsServerIsAFailureThatIsRetriedNotAnEnd) {
     test::make_clip(dir / "cut/a.mp4", {4, 4, "64x48", "-movflags faststart"});
     ASSERT_NO_FATAL_FAILURE(start("cut/a.mp4"));
-    ASSERT_TRUE(audience.watch_until([&] { return session.state() != SessionState::Playing; }, 30));
+    // How many pictures come before the cut is the encoder's business.
+    ASSERT_TRUE(audience.watch_until([&] { return session.state() != SessionState::Playing; }, 0));
     EXPECT_EQ(session.state(), SessionState::Error);
     EXPECT_EQ(session.last_error().message, "Playback interrupted — the stream could not be read");
     EXPECT_GT(session.next_retry_seconds_remaining(), 0);
