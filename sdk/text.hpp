@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,14 @@ namespace tindral::sdk {
 
 /// The first `max_bytes` of `text` at most, ending on a whole UTF-8 character.
 std::string_view cut_utf8(std::string_view text, std::size_t max_bytes);
+
+/// The character that `text` starts with, which must not be empty: how many bytes it takes, and its
+/// code point; a byte that starts no whole UTF-8 sequence takes 1 and has none.
+struct Utf8Character {
+    std::size_t length = 1;
+    std::optional<char32_t> code;
+};
+Utf8Character next_utf8(std::string_view text);
 
 /// `text` without the `blanks` at either end.
 std::string_view trim(std::string_view text, std::string_view blanks = " \t\r\n");

@@ -79,6 +79,7 @@ TEST_F(HostServices, NoticesTakeSecondsOrMillisecondsAndTheLogIsBounded) {
 TEST_F(HostServices, LogLinesCannotForgeLinesOrSteerTheTerminal) {
     const std::pair<std::string, std::string> lines[] = {
         {"one\n[error] host: forged", "one\\n[error] host: forged"},
+        {"one\xe2\n[error] host: forged", "one\xe2\\n[error] host: forged"},
         {"\x1b]0;title\x07\x1b[2J\r\tend\x7f", "\\x1b]0;title\\x07\\x1b[2J\\r\\tend\\x7f"},
         {"abc\u202edcba \u2066x\u2069 \u0085", "abc\\u202edcba \\u2066x\\u2069 \\u0085"},
         {"Zoë → 日本 \xff\xc3", "Zoë → 日本 \xff\xc3"},

@@ -1,7 +1,6 @@
 #include "parley/protocol/peer_text.hpp"
 
 #include <optional>
-#include <utility>
 
 #include "sdk/text.hpp"
 
@@ -20,32 +19,15 @@ bool is_hidden(char32_t c) {
            (c >= 0xE0000 && c <= 0xE007F);
 }
 
-/// The length of the UTF-8 sequence at the start of `text`, and the character it holds; a byte
-/// that starts no sequence stands for itself.
-std::pair<std::size_t, char32_t> next_character(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (length == 1 || length > text.size()) {
-        return {1, lead};
-    }
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t index = 1; index < length; ++index) {
-        const auto next = static_cast<unsigned char>(text[index]);
-        if ((next & 0xC0) != 0x80) {
-            return {1, lead};
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    return {length, c};
-}
-
 /// Each character for which `replacement` gives something is replaced with that.
 template <class Replacement>
 std::string replaced(std::string_view text, Replacement replacement) {
     std::string clean;
     clean.reserve(text.size());
     while (!text.empty()) {
-        const auto [length, c] = next_character(text);
+        const auto [length, code] = sdk::next_utf8(text);
+        // A byte that starts no whole sequence stands for itself.
+        const char32_t c = code.value_or(static_cast<unsigned char>(text[0]));
         if (const std::optional<std::string_view> instead = replacement(c)) {
             clean += *instead;
         } else {

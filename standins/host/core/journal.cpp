@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 #include "sdk/text.hpp"
 
@@ -12,40 +11,10 @@ namespace {
 
 constexpr std::string_view kCutMark = " [cut]";
 
-/// How many bytes the UTF-8 sequence that starts with `lead` claims; 1 for a stray byte.
-std::size_t sequence_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8) {
-        return 4;
-    }
-    if (lead >= 0xE0) {
-        return lead < 0xF0 ? 3 : 1;
-    }
-    return lead >= 0xC0 ? 2 : 1;
-}
-
 /// Marks that change how a terminal lays out the text around them.
 bool is_direction_mark(char32_t code) {
     return code == 0x061C || code == 0x200E || code == 0x200F ||
            (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
-}
-
-/// The code point of a whole sequence, or nothing for a stray or short one.
-std::optional<char32_t> decoded(std::string_view sequence) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(sequence[at]); };
-    char32_t code = 0;
-    switch (sequence.size()) {
-        case 2: code = byte(0) & 0x1FU; break;
-        case 3: code = byte(0) & 0x0FU; break;
-        case 4: code = byte(0) & 0x07U; break;
-        default: return std::nullopt;
-    }
-    for (std::size_t at = 1; at < sequence.size(); ++at) {
-        if ((byte(at) & 0xC0U) != 0x80) {
-            return std::nullopt;
-        }
-        code = code << 6U | (byte(at) & 0x3FU);
-    }
-    return code;
 }
 
 }  // namespace
@@ -53,8 +22,10 @@ std::optional<char32_t> decoded(std::string_view sequence) {
 std::string visible(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
+    while (!text.empty()) {
+        // A byte that starts no whole sequence is one byte, so that what follows it is looked at.
+        const auto [length, code] = sdk::next_utf8(text);
+        const auto lead = static_cast<unsigned char>(text[0]);
         if (lead < 0x20 || lead == 0x7F) {
             switch (lead) {
                 case '\n': shown += "\\n"; break;
@@ -62,18 +33,12 @@ std::string visible(std::string_view text) {
                 case '\t': shown += "\\t"; break;
                 default: shown += sdk::format("\\x%02x", lead);
             }
-            ++at;
-            continue;
-        }
-        const std::size_t length = std::min(sequence_length(lead), text.size() - at);
-        const std::string_view sequence = text.substr(at, length);
-        const std::optional<char32_t> code = decoded(sequence);
-        if (code && ((*code >= 0x80 && *code <= 0x9F) || is_direction_mark(*code))) {
+        } else if (code && ((*code >= 0x80 && *code <= 0x9F) || is_direction_mark(*code))) {
             shown += sdk::format("\\u%04x", static_cast<unsigned>(*code));
         } else {
-            shown += sequence;
+            shown += text.substr(0, length);
         }
-        at += length;
+        text.remove_prefix(length);
     }
     return shown;
 }
@@ -82,12 +47,7 @@ std::string cut(std::string text, std::size_t longest) {
     if (text.size() <= longest) {
         return text;
     }
-    std::size_t end = longest - kCutMark.size();
-    // Not inside a UTF-8 sequence.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80) {
-        --end;
-    }
-    text.resize(end);
+    text.resize(sdk::cut_utf8(text, longest - kCutMark.size()).size());
     return text += kCutMark;
 }
 
