@@ -8,6 +8,7 @@
 #include "castway/resolve/yt_dlp_command.hpp"
 #include "castway/search/youtube_search_provider.hpp"
 #include "castway/workers/process_runner.hpp"
+#include "sdk/text.hpp"
 
 namespace tindral::plugin::castway {
 namespace {
@@ -27,14 +28,7 @@ std::string last_error_line(const std::string& errors) {
     std::string line = errors.substr(at + kSign.size(), kLongestReason + 1);
     line.resize(std::min(line.find_first_of("\r\n"), line.size()));
     if (line.size() > kLongestReason) {
-        line.resize(kLongestReason);
-        while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) {
-            line.pop_back();  // the rest of a character that was cut
-        }
-        if (!line.empty() && (static_cast<unsigned char>(line.back()) & 0x80) != 0) {
-            line.pop_back();
-        }
-        line += "…";
+        line = std::string(sdk::cut_utf8(line, kLongestReason)) + "…";
     }
     return line;
 }
