@@ -2,15 +2,15 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <thread>
 
+#include "base/files.hpp"
+#include "base/sigpipe_shield.hpp"
 #include "sdk/text.hpp"
 
 namespace glaze {
@@ -24,30 +24,10 @@ constexpr auto kWaitStep = std::chrono::milliseconds(5);
 
 /// Hands the whole text to a child that may already have ended, without the SIGPIPE that would
 /// end us too. The pipe is made large enough to take it at once.
-bool send_text(int fd, const std::string& text) {
-    ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(std::max<std::size_t>(text.size(), 4096)));
-    sigset_t pipe_signal;
-    sigset_t before;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + sent, text.size() - sent);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            break;
-        }
-        sent += static_cast<std::size_t>(wrote);
-    }
-    if (sent < text.size()) {
-        const timespec now{};
-        sigtimedwait(&pipe_signal, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return sent == text.size();
+bool send_text(const tindral::UniqueFd& input, const std::string& text) {
+    ::fcntl(input.get(), F_SETPIPE_SZ, static_cast<int>(std::max<std::size_t>(text.size(), 4096)));
+    const tindral::SigpipeShield shield;
+    return tindral::write_all(input, text);
 }
 
 std::string describe(const tindral::ExitStatus& status) {
@@ -142,7 +122,7 @@ void ShaderChecks::start_waiting_checks() {
             check.verdict.refusal = "it cannot be checked: " + child.error().message();
             continue;
         }
-        send_text(child->input().get(), check.verdict.text);
+        send_text(child->input(), check.verdict.text);
         child->input().reset();
         check.child = std::move(*child);
         check.started = Clock::now();

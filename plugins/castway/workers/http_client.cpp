@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <csignal>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "base/sigpipe_shield.hpp"
 #include "base/unique_fd.hpp"
 #include "castway/workers/socket_bytes.hpp"
 #include "sdk/text.hpp"
@@ -20,28 +20,6 @@ namespace tindral::plugin::castway {
 namespace {
 
 using Outcome = Expected<HttpResponse, std::string>;
-
-/// Writing to a connection that the server has dropped raises SIGPIPE, which would end the host.
-/// The process's signal handling is not a plugin's to change, so this holds it off for one thread.
-class SigpipeShield {
-public:
-    SigpipeShield() {
-        sigemptyset(&sigpipe_);
-        sigaddset(&sigpipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &sigpipe_, &previous_);
-    }
-    SigpipeShield(const SigpipeShield&) = delete;
-    SigpipeShield& operator=(const SigpipeShield&) = delete;
-    ~SigpipeShield() {
-        const timespec no_wait{};
-        sigtimedwait(&sigpipe_, nullptr, &no_wait);
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-
-private:
-    sigset_t sigpipe_{};
-    sigset_t previous_{};
-};
 
 /// Gives up a request that has been cancelled or has run out of time, wherever it waits: shutting a
 /// socket down wakes every call that blocks on it. It keeps duplicates of the library's sockets, so
